@@ -1,0 +1,50 @@
+#pragma once
+// One log line per LogMessage: collected in a stream, handed to the root logger
+// when the message is destroyed. Use through LOG(level), which builds nothing
+// when the verbosity is below the line's level:
+//   LOG(2) << "loaded " << name;
+// Levels: 0 error, 1 warning, 2 information, 3 debug, 4 extra detail.
+#include "foundation/EngineContext.h"
+#include "foundation/String.h"
+
+#include <sstream>
+
+namespace ph
+{
+
+class LogMessage
+{
+public:
+    explicit LogMessage(int level = 2);
+    ~LogMessage();
+
+    LogMessage(const LogMessage&) = delete;
+    LogMessage& operator=(const LogMessage&) = delete;
+
+    void SetLevel(int level) { m_level = level; }
+    std::ostringstream& stream() { return m_stream; }
+
+private:
+    std::ostringstream m_stream;
+    int m_level;
+};
+
+// The log file; the application points it at the per-user folder before its
+// first line. Read by the crash reporter.
+ph::string& LogFilePath();
+const ph::string& LogLayoutPattern();
+
+// One-time set-up of the logging library; run by the first LogMessage.
+void InitLogging();
+
+// The library level for a program level; levels outside 0..4 are clamped.
+int LogLibraryLevel(int level);
+
+} // namespace ph
+
+#define LOG(level)                                                                                         \
+    if (EngineContext::logVerbosity < (level))                                                             \
+    {                                                                                                      \
+    }                                                                                                      \
+    else                                                                                                   \
+        ::ph::LogMessage(level).stream()

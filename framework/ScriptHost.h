@@ -1,0 +1,146 @@
+#pragma once
+// The one Lua state of the process, the ways of running script text, and the
+// writer of every script-error log line.
+//
+// Every road into the scripts restores the Lua stack to where it was, and looks
+// names up inside the protected call, so that a bad global or a missing method
+// is a logged error, never a panic.
+#include "foundation/LuaApi.h"
+#include "foundation/String.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace wf
+{
+
+class ScriptHost
+{
+public:
+    // Creates the state on the first call (standard libraries, the binding
+    // library, the error handler).
+    static ScriptHost* Instance();
+
+    lua_State* GetState() const { return m_state; }
+    bool IsOpen() const { return m_state != nullptr; }
+
+    bool DoFile(const ph::string& name);
+    bool DoString(const ph::string& text);
+    // Calls the global function `name` with no arguments; errors are logged.
+    void CallFunction(const ph::string& name);
+
+    static void LogError(const ph::string& text);
+    // Logs prefix + "\n" + the text on top of the stack.
+    void LogLuaError(const ph::string& prefix);
+    // Message handler of every protected call into the scripts.
+    static int OnScriptError(lua_State* L);
+    // The text of the value at `index`: strings as they are, numbers converted,
+    // anything else empty.
+    static ph::string ErrorText(lua_State* L, int index);
+
+    // Closes the state; later calls find no state and do nothing.
+    void Close();
+
+    // Road 1: the global `name` called with the arguments; errors are logged as
+    // "script call function NAME runtime error". True when the call succeeded.
+    template <class... A> bool CallGlobal(const char* name, const A&... args);
+
+    // Road 1 with one result: false (and the error or " cast failed error" line)
+    // when the call fails or the result does not convert to R.
+    template <class R, class... A> bool CallGlobalResult(const char* name, R& result, const A&... args);
+
+    // The method `method` of the script object `self`, called with self and the
+    // arguments. The status of the protected call: 0 on success, else the error
+    // has been logged by the message handler. Nothing is logged beyond that, so
+    // each caller chooses its own road.
+    template <class... A> int CallMethod(const luabind::object& self, const char* method, const A&... args);
+
+    // Restores the stack top when a road ends, whatever way it ends.
+    class StackGuard
+    {
+    public:
+        explicit StackGuard(lua_State* L) : m_L(L), m_top(L ? lua_gettop(L) : 0) {}
+        ~StackGuard()
+        {
+            if (m_L)
+                lua_settop(m_L, m_top);
+        }
+        int Top() const { return m_top; }
+
+    private:
+        lua_State* m_L;
+        int m_top;
+    };
+
+private:
+    ScriptHost();
+    ~ScriptHost();
+    // Exit-time destructor of the singleton: closes the state if still open.
+    static void DestroyInstance();
+
+    // Calls, protected and with OnScriptError as handler, the global named by
+    // the string pushed first followed by `nargs` arguments.
+    int PCallGlobal(int nargs, int nresults);
+    int PCallMethod(int nargs, int nresults);
+    void LogCallFailure(const char* name, const char* what);
+
+    template <class T> void Push(const T& value) { luabind::object(m_state, value).push(m_state); }
+    void Push(const char* value) { lua_pushstring(m_state, value); }
+    void Push(const ph::string& value) { lua_pushlstring(m_state, value.data(), value.size()); }
+    void Push(const luabind::object& value) { value.push(m_state); }
+
+    lua_State* m_state;
+    bool m_created;
+};
+
+template <class... A> bool ScriptHost::CallGlobal(const char* name, const A&... args)
+{
+    if (!m_state)
+        return false;
+    StackGuard guard(m_state);
+    lua_pushstring(m_state, name);
+    (Push(args), ...);
+    if (PCallGlobal(static_cast<int>(sizeof...(A)), 0) != 0)
+    {
+        LogCallFailure(name, " runtime error");
+        return false;
+    }
+    return true;
+}
+
+template <class R, class... A> bool ScriptHost::CallGlobalResult(const char* name, R& result, const A&... args)
+{
+    if (!m_state)
+        return false;
+    StackGuard guard(m_state);
+    lua_pushstring(m_state, name);
+    (Push(args), ...);
+    if (PCallGlobal(static_cast<int>(sizeof...(A)), 1) != 0)
+    {
+        LogCallFailure(name, " runtime error");
+        return false;
+    }
+    luabind::object value(luabind::from_stack(m_state, -1));
+    boost::optional<R> converted = luabind::object_cast_nothrow<R>(value);
+    if (!converted)
+    {
+        LogCallFailure(name, " cast failed error");
+        return false;
+    }
+    result = *converted;
+    return true;
+}
+
+template <class... A> int ScriptHost::CallMethod(const luabind::object& self, const char* method, const A&... args)
+{
+    if (!m_state)
+        return LUA_ERRRUN;
+    StackGuard guard(m_state);
+    lua_pushstring(m_state, method);
+    Push(self);
+    (Push(args), ...);
+    return PCallMethod(static_cast<int>(sizeof...(A)) + 1, 0);
+}
+
+} // namespace wf

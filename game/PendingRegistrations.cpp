@@ -1,0 +1,49 @@
+// Registrations whose classes are not built yet. Each is an empty function until
+// its class lands; the class's own *LuaApi.cpp then defines it and its line here
+// goes away.
+#include "game/ScriptRegistrations.h"
+
+void RegisterObjectLuaApi(lua_State*) {}
+void RegisterCompositeObjectLuaApi(lua_State*) {}
+void RegisterElementLuaApi(lua_State*) {}
+void RegisterSpriteLuaApi(lua_State*) {}
+void RegisterGUIElementLuaApi(lua_State*) {}
+void RegisterSpriteElementLuaApi(lua_State*) {}
+void RegisterParticleSystemLuaApi(lua_State*) {}
+void RegisterConsoleLuaApi(lua_State*) {}
+void RegisterApplicationLuaApi(lua_State*) {}
+void RegisterCursorLuaApi(lua_State*) {}
+void RegisterTimerLuaApi(lua_State*) {}
+void RegisterMovieElementLuaApi(lua_State*) {}
+void RegisterAnimatorLuaApi(lua_State*) {}
+void RegisterRenderClipperLuaApi(lua_State*) {}
+void RegisterCompositionElementLuaApi(lua_State*) {}
+void RegisterCompositionSequenceLuaApi(lua_State*) {}
+void RegisterMorvexAppLuaApi(lua_State*) {}
+void RegisterTransformLinkerLuaApi(lua_State*) {}
+void RegisterRandomAnimationHelperLuaApi(lua_State*) {}
+void RegisterEventDispatcherLuaApi(lua_State*) {}
+void RegisterEventLuaApi(lua_State*) {}
+void RegisterScreenStackLuaApi(lua_State*) {}
+void RegisterScreenLuaApi(lua_State*) {}
+void RegisterGameScreenLuaApi(lua_State*) {}
+void RegisterGameObjectLuaApi(lua_State*) {}
+void RegisterPortalLuaApi(lua_State*) {}
+void RegisterTaskLuaApi(lua_State*) {}
+void RegisterMorvexGUIElementLuaApi(lua_State*) {}
+void RegisterSimplePanelLuaApi(lua_State*) {}
+void RegisterSimpleLabelLuaApi(lua_State*) {}
+void RegisterSimpleButtonLuaApi(lua_State*) {}
+void RegisterGUIEffectLuaApi(lua_State*) {}
+void RegisterPulsatingEffectLuaApi(lua_State*) {}
+void RegisterFadeEffectLuaApi(lua_State*) {}
+void RegisterAudioManagerLuaApi(lua_State*) {}
+void RegisterSoundElementLuaApi(lua_State*) {}
+void RegisterVoiceElementLuaApi(lua_State*) {}
+void RegisterGUIControlLuaApi(lua_State*) {}
+void RegisterProgressBarLuaApi(lua_State*) {}
+void RegisterSliderLuaApi(lua_State*) {}
+void RegisterTextFieldLuaApi(lua_State*) {}
+void RegisterListViewLuaApi(lua_State*) {}
+void RegisterButtonLuaApi(lua_State*) {}
+void RegisterStringTableLuaApi(lua_State*) {}

@@ -1,0 +1,39 @@
+#include "platform/win32/Win32MessageBox.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+bool MessageBoxIsHeadless()
+{
+    if (std::getenv("MORVEX_HEADLESS"))
+        return true;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return !(display && *display) && !(wayland && *wayland);
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    const char* t = text ? text : "";
+    const char* c = caption ? caption : "";
+    if (!MessageBoxIsHeadless())
+    {
+        Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+        const UINT icon = type & 0xF0u;
+        if (icon == MB_ICONERROR)
+            flags = SDL_MESSAGEBOX_ERROR;
+        else if (icon == MB_ICONWARNING)
+            flags = SDL_MESSAGEBOX_WARNING;
+        // The owner is an opaque handle here; the box is shown without a parent,
+        // which keeps it usable before the window exists and after it is gone.
+        (void)owner;
+        if (SDL_ShowSimpleMessageBox(flags, c, t, nullptr) == 0)
+            return IDOK;
+    }
+    std::fprintf(stderr, "%s: %s\n", c, t);
+    std::fflush(stderr);
+    return IDOK;
+}
