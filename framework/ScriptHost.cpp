@@ -37,15 +37,16 @@ int MethodTrampoline(lua_State* L)
     return lua_gettop(L);
 }
 
+// Stack: ... [name] [args x nargs]. The handler and the trampoline go below the
+// name; the trampoline receives the name and the arguments.
 int PCallThrough(lua_State* L, lua_CFunction trampoline, int nargs, int nresults)
 {
-    // Stack: ... [first] [args x nargs]; insert handler and trampoline below.
     const int base = lua_gettop(L) - nargs;
     lua_pushcfunction(L, &ScriptHost::OnScriptError);
     lua_insert(L, base);
     lua_pushcfunction(L, trampoline);
     lua_insert(L, base + 1);
-    return lua_pcall(L, nargs, nresults, base);
+    return lua_pcall(L, nargs + 1, nresults, base);
 }
 
 ScriptHost* hostInstance = nullptr;

@@ -1,0 +1,217 @@
+#include "foundation/FileSystem.h"
+#include "foundation/LuaApi.h"
+#include "foundation/Rect.h"
+#include "framework/GeometryLuaApi.h"
+#include "framework/ScriptHost.h"
+#include "tests/support/TestLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace
+{
+
+class ScriptHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EngineContext::logVerbosity = 4;
+        host = wf::ScriptHost::Instance();
+        L = host->GetState();
+        RegisterGeometryLuaApi(L);
+    }
+
+    double Number(const char* expression)
+    {
+        wf::ScriptHost::StackGuard guard(L);
+        const std::string chunk = std::string("return ") + expression;
+        if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
+            ADD_FAILURE() << lua_tostring(L, -1);
+        return lua_tonumber(L, -1);
+    }
+
+    bool Boolean(const char* expression)
+    {
+        wf::ScriptHost::StackGuard guard(L);
+        const std::string chunk = std::string("return ") + expression;
+        if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
+            ADD_FAILURE() << lua_tostring(L, -1);
+        return lua_toboolean(L, -1) != 0;
+    }
+
+    std::vector<std::string> Errors() const
+    {
+        std::vector<std::string> errors;
+        for (const std::string& line : log.Lines())
+            if (line.compare(0, 7, "ERROR: ") == 0)
+                errors.push_back(line.substr(7));
+        return errors;
+    }
+
+    testing_support::TestLog log;
+    wf::ScriptHost* host = nullptr;
+    lua_State* L = nullptr;
+};
+
+TEST_F(ScriptHostTest, InstanceIsOneStateWithTheStandardLibraries)
+{
+    EXPECT_EQ(wf::ScriptHost::Instance(), host);
+    EXPECT_TRUE(host->DoString("assert(string.format and table.insert and math.floor and io.open and os.time)"));
+    EXPECT_TRUE(host->DoString("assert(debug.traceback and package.path and coroutine.create)"));
+}
+
+TEST_F(ScriptHostTest, DoStringReportsLoadAndRunErrorsAndStaysUsable)
+{
+    EXPECT_TRUE(host->DoString("x = 1 + 1"));
+    EXPECT_FALSE(host->DoString("this is not lua"));
+    EXPECT_FALSE(host->DoString("error('bad thing')"));
+    EXPECT_TRUE(host->DoString("y = x * 10"));
+    EXPECT_EQ(Number("y"), 20);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("ERROR: Lua do string error:\n"), std::string::npos);
+    EXPECT_NE(text.find("bad thing"), std::string::npos);
+}
+
+TEST_F(ScriptHostTest, DoFileRunsFromTheBaseFolderAndReportsAMissingFile)
+{
+    char dir[] = "/tmp/morvex-dofile-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ph::FileSystem::Instance()->SetBasePath(std::string(dir) + "/");
+    {
+        std::ofstream script(std::string(dir) + "/s.lua");
+        script << "loaded = 7 -- the last character matters\n";
+    }
+    EXPECT_TRUE(host->DoFile("s.lua"));
+    EXPECT_EQ(Number("loaded"), 7);
+    EXPECT_FALSE(host->DoFile("missing.lua"));
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Lua do file error:");
+    std::remove((std::string(dir) + "/s.lua").c_str());
+    rmdir(dir);
+    ph::FileSystem::Instance()->SetBasePath("");
+}
+
+TEST_F(ScriptHostTest, CallFunctionOfAMissingGlobalLogsTwoLines)
+{
+    host->CallFunction("Nope");
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("attempt to call a nil value"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[1], "script call function Nope runtime error");
+}
+
+TEST_F(ScriptHostTest, CallsReachGlobalsWithArgumentsAndResults)
+{
+    ASSERT_TRUE(host->DoString("function Add(a, b) calls = (calls or 0) + 1 return a + b end "
+                               "function Name() return 'n' end"));
+    host->CallFunction("Add"); // no arguments: a runtime error, logged
+    int sum = 0;
+    EXPECT_TRUE(host->CallGlobalResult("Add", sum, 2, 40));
+    EXPECT_EQ(sum, 42);
+    EXPECT_TRUE(host->CallGlobal("Add", 1, 1));
+    EXPECT_EQ(Number("calls"), 3);
+    int notANumber = 5;
+    EXPECT_FALSE(host->CallGlobalResult("Name", notANumber));
+    EXPECT_EQ(notANumber, 5);
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[1], "script call function Add runtime error");
+    EXPECT_EQ(errors[2], "script call function Name cast failed error");
+}
+
+TEST_F(ScriptHostTest, BadTargetsAreLoggedErrorsNeverAPanic)
+{
+    ASSERT_TRUE(host->DoString("notAFunction = 5 obj = { Greet = function(self, n) self.greeted = n end } num = 3"));
+    EXPECT_FALSE(host->CallGlobal("notAFunction"));
+    luabind::object globals = luabind::globals(L);
+    EXPECT_EQ(host->CallMethod(globals["obj"], "Greet", 9), 0);
+    EXPECT_EQ(Number("obj.greeted"), 9);
+    EXPECT_NE(host->CallMethod(globals["obj"], "Missing"), 0);
+    EXPECT_NE(host->CallMethod(globals["num"], "Greet"), 0);
+    // A strict-globals guard that raises on unknown names is honoured inside the call.
+    ASSERT_TRUE(host->DoString("setmetatable(_G, { __index = function(_, k) error('no global ' .. k) end })"));
+    host->CallFunction("Undefined");
+    ASSERT_TRUE(host->DoString("setmetatable(_G, nil)"));
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("no global Undefined"), std::string::npos);
+    EXPECT_NE(text.find("script call function Undefined runtime error"), std::string::npos);
+    EXPECT_TRUE(host->DoString("assert(obj.greeted == 9)"));
+}
+
+TEST_F(ScriptHostTest, EveryErrorRoadRestoresTheStackTop)
+{
+    ASSERT_TRUE(host->DoString("function Fails() error('x') end function Returns() return 1, 2, 3 end v = 1"));
+    EngineContext::logVerbosity = -1; // keep the thousands of lines out of the log
+    const int top = lua_gettop(L);
+    luabind::object number = luabind::globals(L)["v"];
+    for (int i = 0; i < 1000; ++i)
+    {
+        host->DoString("error('x')");
+        host->DoString("return 1, 2, 3");
+        host->DoString("syntax error here");
+        host->CallFunction("Fails");
+        host->CallFunction("Missing");
+        host->CallGlobal("Returns");
+        int r = 0;
+        host->CallGlobalResult("Returns", r);
+        host->CallGlobalResult("Fails", r);
+        host->CallMethod(number, "m");
+        host->DoFile("no/such/file.lua");
+    }
+    EXPECT_EQ(lua_gettop(L), top);
+}
+
+TEST_F(ScriptHostTest, TableToDWORD)
+{
+    struct Case
+    {
+        const char* value;
+        double expected;
+    };
+    const Case cases[] = {
+        {"5", 0xFFFFFFFFu},
+        {"'text'", 0xFFFFFFFFu},
+        {"nil", 0xFFFFFFFFu},
+        {"{r=1, g=2, b=3}", 0xFF010203u},
+        {"{r=1, g=2}", 0xFFFFFFFFu},
+        {"{r=1, g='x', b=3}", 0xFFFFFFFFu},
+        {"{r=0, g=0, b=0, a=0}", 0},
+        {"{r=256, g=0, b=0, a=0}", 0x01000000u},
+        {"{r=16, g=32, b=48, a=128}", 0x80102030u},
+        {"{r=1, g=2, b=3, a='half'}", 0xFF010203u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Number((std::string("TableToDWORD(") + c.value + ")").c_str()), c.expected) << c.value;
+}
+
+TEST_F(ScriptHostTest, TestPointInRectIncludesEveryEdge)
+{
+    const char* inside[] = {"10, 20", "40, 20", "10, 60", "40, 60", "25, 20", "10, 45", "25, 60", "40, 45"};
+    for (const char* p : inside)
+        EXPECT_TRUE(Boolean((std::string("TestPointInRect(") + p + ", 10, 20, 30, 40)").c_str())) << p;
+    const char* outside[] = {"9.999, 30", "40.001, 30", "20, 19.999", "20, 60.001"};
+    for (const char* p : outside)
+        EXPECT_FALSE(Boolean((std::string("TestPointInRect(") + p + ", 10, 20, 30, 40)").c_str())) << p;
+}
+
+ph::Rect SampleRect()
+{
+    return ph::Rect(1, 2, 3, 4);
+}
+
+TEST_F(ScriptHostTest, PointAndRectValues)
+{
+    luabind::module(L)[luabind::def("SampleRect", &SampleRect)];
+    EXPECT_TRUE(host->DoString("p = Point(3, 4) p.x = p.x + 1 assert(p.x == 4 and p.y == 4)"));
+    EXPECT_TRUE(host->DoString("r = SampleRect() assert(r:minX() == 1 and r:minY() == 2)"
+                               " assert(r:maxX() == 4 and r:maxY() == 6 and r:width() == 3 and r:height() == 4)"));
+    EXPECT_TRUE(host->DoString("r.origin.x = 5 assert(r:minX() == 5 and r:maxX() == 8)"));
+    EXPECT_TRUE(host->DoString("r.size = Point(10, 20) assert(r:width() == 10 and r:maxY() == 22)"));
+    EXPECT_TRUE(host->DoString("local o = SampleRect().origin collectgarbage() assert(o.y == 2)"));
+    EXPECT_TRUE(Errors().empty()) << log.Text();
+}
+
+} // namespace

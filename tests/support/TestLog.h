@@ -1,0 +1,68 @@
+#pragma once
+// Test helper: points the log at a file of the test's own before the first
+// line, and reads the lines back. Each test runs in its own process, so the log
+// starts afresh in every test.
+#include "foundation/Log.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace testing_support
+{
+
+class TestLog
+{
+public:
+    TestLog()
+    {
+        char name[] = "/tmp/morvex-test-log-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0)
+            close(fd);
+        m_path = name;
+        ph::LogFilePath() = m_path;
+    }
+    ~TestLog() { std::remove(m_path.c_str()); }
+
+    // Every line of the log so far, the time stamp cut off ("INFO : text").
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(m_path);
+        std::string line;
+        while (std::getline(in, line))
+            lines.push_back(line.size() > 13 ? line.substr(13) : line);
+        return lines;
+    }
+
+    std::vector<std::string> RawLines() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(m_path);
+        std::string line;
+        while (std::getline(in, line))
+            lines.push_back(line);
+        return lines;
+    }
+
+    // The whole text after the time stamps, lines joined with '\n'.
+    std::string Text() const
+    {
+        std::string all;
+        std::ifstream in(m_path);
+        std::string line;
+        while (std::getline(in, line))
+            all += line + "\n";
+        return all;
+    }
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+} // namespace testing_support
