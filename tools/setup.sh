@@ -20,7 +20,7 @@ packages=(
   liblua5.1-0-dev liblog4cplus-dev libminizip-dev zlib1g-dev
   libogg-dev libtheora-dev libvorbis-dev libsndfile1-dev
   libboost-dev libstb-dev libgtest-dev libgmock-dev
-  xvfb xauth xdotool x11-apps zip unzip fonts-dejavu-core
+  xvfb xauth xdotool x11-apps zip unzip fonts-dejavu-core gdb
 )
 
 as_root() {

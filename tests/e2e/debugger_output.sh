@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The log's debugger appender writes to standard error only while a debugger is
+# attached: quiet in a plain run, the log lines under gdb.
+set -u
+exe=$1
+command -v gdb >/dev/null || { echo "gdb not installed: skipped"; exit 0; }
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+touch play.url
+fail() { echo "FAIL: $*"; echo "--- plain"; cat plain.txt; echo "--- traced"; cat traced.txt; exit 1; }
+"$exe" 2>plain.txt >/dev/null || fail "plain run failed"
+grep -q 'Log started' plain.txt && fail "plain run wrote the log to standard error"
+gdb -q -batch -ex run --args "$exe" -waitDebugger 3 >traced.txt 2>&1 || fail "gdb run failed"
+grep -Eq '^[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3} INFO : \[Log started\]' traced.txt || fail "no log line under the debugger"
+grep -q 'Waiting for debugger' traced.txt && fail "waited although a debugger was attached"
+echo ok
