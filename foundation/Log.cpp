@@ -16,8 +16,9 @@ namespace ph
 namespace
 {
 
-const int LogLevelTable[5] = {log4cplus::ERROR_LOG_LEVEL, log4cplus::WARN_LOG_LEVEL, log4cplus::INFO_LOG_LEVEL,
-                              log4cplus::DEBUG_LOG_LEVEL, log4cplus::TRACE_LOG_LEVEL};
+const int LogLevelTable[5] = {log4cplus::ERROR_LOG_LEVEL, log4cplus::WARN_LOG_LEVEL,
+                              log4cplus::INFO_LOG_LEVEL, log4cplus::DEBUG_LOG_LEVEL,
+                              log4cplus::TRACE_LOG_LEVEL};
 
 // Set once the process begins to exit: lines from later destructors are
 // dropped instead of reaching a library that may already be torn down.

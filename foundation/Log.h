@@ -40,11 +40,14 @@ void InitLogging();
 // The library level for a program level; levels outside 0..4 are clamped.
 int LogLibraryLevel(int level);
 
+// Lets LOG be one expression, safe inside an unbraced if/else: `&` binds more
+// loosely than the `<<` chain it ends.
+struct LogVoidify
+{
+    void operator&(std::ostream&) {}
+};
+
 } // namespace ph
 
-#define LOG(level)                                                                                         \
-    if (EngineContext::logVerbosity < (level))                                                             \
-    {                                                                                                      \
-    }                                                                                                      \
-    else                                                                                                   \
-        ::ph::LogMessage(level).stream()
+#define LOG(level)                                                                                           \
+    (EngineContext::logVerbosity < (level)) ? (void)0 : ::ph::LogVoidify() & ::ph::LogMessage(level).stream()

@@ -3,7 +3,8 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 
-extern "C" {
+extern "C"
+{
 #include <lauxlib.h>
 #include <lualib.h>
 }
@@ -179,7 +180,8 @@ bool ScriptHost::DoFile(const ph::string& name)
         // The whole entry, at its exact length: nothing of the script is cut.
         const char* data = static_cast<const char*>(stream->GetData());
         const int size = stream->GetSize();
-        const bool ok = DoString(data && size > 0 ? ph::string(data, static_cast<size_t>(size)) : ph::string());
+        const bool ok =
+            DoString(data && size > 0 ? ph::string(data, static_cast<size_t>(size)) : ph::string());
         stream->Release();
         return ok;
     }

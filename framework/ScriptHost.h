@@ -8,7 +8,8 @@
 #include "foundation/LuaApi.h"
 #include "foundation/String.h"
 
-extern "C" {
+extern "C"
+{
 #include <lua.h>
 }
 
@@ -109,7 +110,8 @@ template <class... A> bool ScriptHost::CallGlobal(const char* name, const A&... 
     return true;
 }
 
-template <class R, class... A> bool ScriptHost::CallGlobalResult(const char* name, R& result, const A&... args)
+template <class R, class... A>
+bool ScriptHost::CallGlobalResult(const char* name, R& result, const A&... args)
 {
     if (!m_state)
         return false;
@@ -132,7 +134,8 @@ template <class R, class... A> bool ScriptHost::CallGlobalResult(const char* nam
     return true;
 }
 
-template <class... A> int ScriptHost::CallMethod(const luabind::object& self, const char* method, const A&... args)
+template <class... A>
+int ScriptHost::CallMethod(const luabind::object& self, const char* method, const A&... args)
 {
     if (!m_state)
         return LUA_ERRRUN;

@@ -110,8 +110,8 @@ CommandLineOptions ParseCommandLine(const ph::string& commandLine)
 
 int WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
 {
-    ph::Pointer<ph::IInputStream> installationCheck(ph::FileSystem::Instance()->OpenInput(InstallationCheckFile),
-                                                    ph::Adopt);
+    ph::Pointer<ph::IInputStream> installationCheck(
+        ph::FileSystem::Instance()->OpenInput(InstallationCheckFile), ph::Adopt);
     if (!installationCheck)
     {
         wf::Application::ShowSystemMessage(CorruptCaption, CorruptText);

@@ -1,6 +1,9 @@
 #include "game/ScriptRegistrations.h"
 
-#define MORVEX_REGISTRATION(f) {#f, &f}
+#define MORVEX_REGISTRATION(f)                                                                               \
+    {                                                                                                        \
+#f, &f                                                                                               \
+    }
 
 const ScriptRegistration ScriptRegistrationTable[ScriptRegistrationCount] = {
     MORVEX_REGISTRATION(RegisterLogLuaApi),

@@ -29,17 +29,18 @@ void PrintTableHeader()
     std::printf("%-32s %14s %14s %8s\n", "comparison", "engine", "baseline", "ratio");
 }
 
-void PrintTableRow(const std::string& name, const std::vector<double>& engine, const std::vector<double>& baseline,
-                   const char* unit)
+void PrintTableRow(const std::string& name, const std::vector<double>& engine,
+                   const std::vector<double>& baseline, const char* unit)
 {
-    std::printf("%-32s %11.3f %-2s %11.3f %-2s %8.3f\n", name.c_str(), Median(engine), unit, Median(baseline), unit,
-                Median(Ratios(engine, baseline)));
+    std::printf("%-32s %11.3f %-2s %11.3f %-2s %8.3f\n", name.c_str(), Median(engine), unit, Median(baseline),
+                unit, Median(Ratios(engine, baseline)));
 }
 
-void PrintRatio(const std::string& name, const std::vector<double>& engine, const std::vector<double>& baseline,
-                double target)
+void PrintRatio(const std::string& name, const std::vector<double>& engine,
+                const std::vector<double>& baseline, double target)
 {
-    std::printf("bench: %s ratio %.3f (target %.2f)\n", name.c_str(), Median(Ratios(engine, baseline)), target);
+    std::printf("bench: %s ratio %.3f (target %.2f)\n", name.c_str(), Median(Ratios(engine, baseline)),
+                target);
     std::fflush(stdout);
 }
 

@@ -11,9 +11,9 @@ namespace bench
 double Median(std::vector<double> values);
 
 void PrintTableHeader();
-void PrintTableRow(const std::string& name, const std::vector<double>& engine, const std::vector<double>& baseline,
-                   const char* unit);
-void PrintRatio(const std::string& name, const std::vector<double>& engine, const std::vector<double>& baseline,
-                double target);
+void PrintTableRow(const std::string& name, const std::vector<double>& engine,
+                   const std::vector<double>& baseline, const char* unit);
+void PrintRatio(const std::string& name, const std::vector<double>& engine,
+                const std::vector<double>& baseline, double target);
 
 } // namespace bench

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-extern "C" {
+extern "C"
+{
 #include <lauxlib.h>
 #include <lualib.h>
 }
@@ -27,7 +28,8 @@ TEST_F(Logging, FirstLineIsLogStartedAtInfoWhateverTheVerbosity)
     LOG(0) << "boom " << 42;
     const auto raw = log.RawLines();
     ASSERT_EQ(raw.size(), 2u);
-    EXPECT_TRUE(std::regex_match(raw[0], std::regex(R"(\d\d:\d\d:\d\d\.\d{3} INFO : \[Log started\])"))) << raw[0];
+    EXPECT_TRUE(std::regex_match(raw[0], std::regex(R"(\d\d:\d\d:\d\d\.\d{3} INFO : \[Log started\])")))
+        << raw[0];
     EXPECT_TRUE(std::regex_match(raw[1], std::regex(R"(\d\d:\d\d:\d\d\.\d{3} ERROR: boom 42)"))) << raw[1];
 }
 
@@ -44,8 +46,18 @@ TEST_F(Logging, VerbosityDecidesWhetherALineIsBuiltAndLevelsMapToNames)
     LOG(3) << "d";
     LOG(4) << "t " << count(); // built, then dropped by the library's default threshold
     EXPECT_EQ(built, 1);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"INFO : [Log started]", "ERROR: e", "WARN : w", "INFO : i",
-                                                     "DEBUG: d"}));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"INFO : [Log started]", "ERROR: e", "WARN : w",
+                                                     "INFO : i", "DEBUG: d"}));
+}
+
+TEST_F(Logging, LogIsOneStatementInsideAnUnbracedIfElse)
+{
+    const bool never = EngineContext::logVerbosity > 100;
+    if (never)
+        LOG(0) << "then";
+    else
+        LOG(0) << "else";
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"INFO : [Log started]", "ERROR: else"}));
 }
 
 TEST_F(Logging, LibraryLevelsAreClamped)

@@ -1,8 +1,8 @@
+#include "framework/ScriptHost.h"
 #include "foundation/FileSystem.h"
 #include "foundation/LuaApi.h"
 #include "foundation/Rect.h"
 #include "framework/GeometryLuaApi.h"
-#include "framework/ScriptHost.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,8 @@ protected:
 TEST_F(ScriptHostTest, InstanceIsOneStateWithTheStandardLibraries)
 {
     EXPECT_EQ(wf::ScriptHost::Instance(), host);
-    EXPECT_TRUE(host->DoString("assert(string.format and table.insert and math.floor and io.open and os.time)"));
+    EXPECT_TRUE(
+        host->DoString("assert(string.format and table.insert and math.floor and io.open and os.time)"));
     EXPECT_TRUE(host->DoString("assert(debug.traceback and package.path and coroutine.create)"));
 }
 
@@ -124,7 +125,8 @@ TEST_F(ScriptHostTest, CallsReachGlobalsWithArgumentsAndResults)
 
 TEST_F(ScriptHostTest, BadTargetsAreLoggedErrorsNeverAPanic)
 {
-    ASSERT_TRUE(host->DoString("notAFunction = 5 obj = { Greet = function(self, n) self.greeted = n end } num = 3"));
+    ASSERT_TRUE(
+        host->DoString("notAFunction = 5 obj = { Greet = function(self, n) self.greeted = n end } num = 3"));
     EXPECT_FALSE(host->CallGlobal("notAFunction"));
     luabind::object globals = luabind::globals(L);
     EXPECT_EQ(host->CallMethod(globals["obj"], "Greet", 9), 0);
@@ -132,7 +134,8 @@ TEST_F(ScriptHostTest, BadTargetsAreLoggedErrorsNeverAPanic)
     EXPECT_NE(host->CallMethod(globals["obj"], "Missing"), 0);
     EXPECT_NE(host->CallMethod(globals["num"], "Greet"), 0);
     // A strict-globals guard that raises on unknown names is honoured inside the call.
-    ASSERT_TRUE(host->DoString("setmetatable(_G, { __index = function(_, k) error('no global ' .. k) end })"));
+    ASSERT_TRUE(
+        host->DoString("setmetatable(_G, { __index = function(_, k) error('no global ' .. k) end })"));
     host->CallFunction("Undefined");
     ASSERT_TRUE(host->DoString("setmetatable(_G, nil)"));
     const std::string text = log.Text();
@@ -143,7 +146,8 @@ TEST_F(ScriptHostTest, BadTargetsAreLoggedErrorsNeverAPanic)
 
 TEST_F(ScriptHostTest, EveryErrorRoadRestoresTheStackTop)
 {
-    ASSERT_TRUE(host->DoString("function Fails() error('x') end function Returns() return 1, 2, 3 end v = 1"));
+    ASSERT_TRUE(
+        host->DoString("function Fails() error('x') end function Returns() return 1, 2, 3 end v = 1"));
     EngineContext::logVerbosity = -1; // keep the thousands of lines out of the log
     const int top = lua_gettop(L);
     luabind::object number = luabind::globals(L)["v"];
@@ -206,8 +210,9 @@ TEST_F(ScriptHostTest, PointAndRectValues)
 {
     luabind::module(L)[luabind::def("SampleRect", &SampleRect)];
     EXPECT_TRUE(host->DoString("p = Point(3, 4) p.x = p.x + 1 assert(p.x == 4 and p.y == 4)"));
-    EXPECT_TRUE(host->DoString("r = SampleRect() assert(r:minX() == 1 and r:minY() == 2)"
-                               " assert(r:maxX() == 4 and r:maxY() == 6 and r:width() == 3 and r:height() == 4)"));
+    EXPECT_TRUE(
+        host->DoString("r = SampleRect() assert(r:minX() == 1 and r:minY() == 2)"
+                       " assert(r:maxX() == 4 and r:maxY() == 6 and r:width() == 3 and r:height() == 4)"));
     EXPECT_TRUE(host->DoString("r.origin.x = 5 assert(r:minX() == 5 and r:maxX() == 8)"));
     EXPECT_TRUE(host->DoString("r.size = Point(10, 20) assert(r:width() == 10 and r:maxY() == 22)"));
     EXPECT_TRUE(host->DoString("local o = SampleRect().origin collectgarbage() assert(o.y == 2)"));
