@@ -1,0 +1,66 @@
+#pragma once
+// File access with Windows semantics: names are matched without regard to
+// case when the exact name does not exist, "\" separators are accepted, and
+// file searches take a wildcard in their last component.
+#include "platform/win32/Win32Types.h"
+
+#define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
+#define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define FILE_SHARE_READ 0x00000001u
+#define FILE_SHARE_WRITE 0x00000002u
+#define CREATE_NEW 1
+#define CREATE_ALWAYS 2
+#define OPEN_EXISTING 3
+#define OPEN_ALWAYS 4
+#define FILE_FLAG_RANDOM_ACCESS 0x10000000u
+
+struct FILETIME
+{
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+struct WIN32_FIND_DATAA
+{
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    CHAR cFileName[MAX_PATH];
+    CHAR cAlternateFileName[14];
+};
+
+// "dir/*.bmp": the folder part is taken as it is (case-insensitively when it
+// does not exist as written), the last part is a wildcard of '*' and '?'
+// matched without regard to case. "." and ".." are reported like Windows does.
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
+BOOL FindClose(HANDLE find);
+
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPVOID security, DWORD creation, DWORD flags,
+                   HANDLE templateFile);
+DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, DWORD* read, LPVOID overlapped);
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, LPVOID overlapped);
+BOOL CloseHandle(HANDLE handle);
+
+BOOL CreateDirectoryA(LPCSTR path, LPVOID security);
+BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists);
+DWORD GetFileAttributesA(LPCSTR name);
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+
+// The on-disk name for a Windows-style name: "\" turned into "/", and each
+// component that does not exist as written matched without regard to case.
+// Returns the converted name unchanged when nothing matches.
+#include <string>
+std::string Win32ResolveFileName(const std::string& name);
