@@ -1,0 +1,209 @@
+// Generator of the engine's built-in "SystemFont": renders DejaVu Sans into a
+// 512x512 white-on-transparent glyph sheet and writes its "[ENGFONT]"
+// description, plus a C++ file that embeds both in the binary.
+//
+// Run by hand through tools/make_system_font.sh; the outputs are committed.
+//
+// Metrics the rest of the engine relies on: a glyph for every byte 0x20..0xFF
+// (the bytes are Windows-1252 characters), every glyph 32 pixels tall with
+// pre- and post-advance -1, rows whose top edges lie 33 pixels apart, and the
+// digits 18 pixels wide (so that a digit advances 16 pixels).
+#include <stb_image_write.h>
+#include <stb_truetype.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const int kSheetSize = 512;
+const int kGlyphHeight = 32;
+const int kRowPitch = 33; // glyph height plus a one-pixel gutter
+const int kColumnGutter = 1;
+const int kMargin = 1;
+const int kPre = -1;
+const int kPost = -1;
+const int kDigitAdvance = 16;
+
+// Windows-1252 bytes 0x80..0x9F; 0 marks the five unassigned bytes.
+const unsigned kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+unsigned CodepointOf(int byte)
+{
+    if (byte >= 0x80 && byte < 0xA0)
+    {
+        unsigned cp = kCp1252High[byte - 0x80];
+        return cp ? cp : 0xFFFD;
+    }
+    return static_cast<unsigned>(byte);
+}
+
+std::vector<unsigned char> ReadFile(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool WriteFile(const std::string& path, const void* data, size_t size)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+struct Glyph
+{
+    int code, x, y, w;
+};
+
+std::string CharLine(const Glyph& g)
+{
+    std::ostringstream line;
+    line << "Char=";
+    if (g.code > 0x20 && g.code < 0x7F)
+        line << '"' << static_cast<char>(g.code) << '"';
+    else
+    {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", g.code);
+        line << hex;
+    }
+    line << ',' << g.x << ',' << g.y << ',' << g.w << ',' << kGlyphHeight << ',' << kPre << ',' << kPost;
+    return line.str();
+}
+
+void AppendByteArray(std::ostringstream& out, const char* name, const unsigned char* data, size_t size)
+{
+    out << "extern const unsigned char " << name << "[] = {";
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (i % 16 == 0)
+            out << "\n   ";
+        out << ' ' << static_cast<unsigned>(data[i]) << ',';
+    }
+    out << "\n};\n";
+    out << "extern const unsigned " << name << "Size = " << size << ";\n\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: %s FONT.ttf OUTPUT_DIR\n", argv[0]);
+        return 2;
+    }
+    std::vector<unsigned char> ttf = ReadFile(argv[1]);
+    stbtt_fontinfo font;
+    if (ttf.empty() || !stbtt_InitFont(&font, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
+    {
+        std::fprintf(stderr, "cannot read font %s\n", argv[1]);
+        return 1;
+    }
+
+    // Size the em so that a digit advances exactly kDigitAdvance pixels.
+    int digitAdvance = 0, digitBearing = 0;
+    stbtt_GetCodepointHMetrics(&font, '0', &digitAdvance, &digitBearing);
+    const float scale = static_cast<float>(kDigitAdvance) / digitAdvance;
+    int ascent = 0, descent = 0, lineGap = 0;
+    stbtt_GetFontVMetrics(&font, &ascent, &descent, &lineGap);
+    const float inkHeight = (ascent - descent) * scale;
+    const int baseline = static_cast<int>(std::lround((kGlyphHeight - inkHeight) * 0.5f + ascent * scale));
+
+    std::vector<unsigned char> rgba(kSheetSize * kSheetSize * 4, 0);
+    std::vector<Glyph> glyphs;
+    int penX = kMargin, rowY = kMargin;
+    for (int code = 0x20; code <= 0xFF; ++code)
+    {
+        const unsigned cp = CodepointOf(code);
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&font, static_cast<int>(cp), &advance, &bearing);
+        const int cellW = static_cast<int>(std::lround(advance * scale)) - kPre - kPost;
+        if (penX + cellW + kMargin > kSheetSize)
+        {
+            penX = kMargin;
+            rowY += kRowPitch;
+        }
+        if (rowY + kGlyphHeight > kSheetSize)
+        {
+            std::fprintf(stderr, "glyphs do not fit the sheet\n");
+            return 1;
+        }
+        int bw = 0, bh = 0, bx = 0, by = 0;
+        unsigned char* bitmap =
+            stbtt_GetCodepointBitmap(&font, scale, scale, static_cast<int>(cp), &bw, &bh, &bx, &by);
+        // The glyph's origin sits one pixel into its cell: the pre-advance of -1
+        // puts it back on the pen.
+        for (int j = 0; j < bh; ++j)
+            for (int i = 0; i < bw; ++i)
+            {
+                const int cx = -kPre + bx + i, cy = baseline + by + j;
+                if (cx < 0 || cx >= cellW || cy < 0 || cy >= kGlyphHeight)
+                    continue;
+                unsigned char* p = &rgba[((rowY + cy) * kSheetSize + penX + cx) * 4];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = bitmap[j * bw + i];
+            }
+        stbtt_FreeBitmap(bitmap, nullptr);
+        glyphs.push_back(Glyph{code, penX, rowY, cellW});
+        penX += cellW + kColumnGutter;
+    }
+
+    // Transparent pixels stay white too, so that linear filtering at glyph
+    // edges never blends in black.
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
+
+    stbi_write_png_compression_level = 9;
+    std::vector<unsigned char> pngBytes;
+    auto sink = [](void* context, void* data, int size)
+    {
+        auto* out = static_cast<std::vector<unsigned char>*>(context);
+        out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    };
+    if (!stbi_write_png_to_func(sink, &pngBytes, kSheetSize, kSheetSize, 4, rgba.data(), kSheetSize * 4))
+    {
+        std::fprintf(stderr, "PNG encoding failed\n");
+        return 1;
+    }
+
+    std::string description = "[ENGFONT]\r\n";
+    for (const Glyph& g : glyphs)
+        description += CharLine(g) + "\r\n";
+
+    const unsigned char* png = pngBytes.data();
+    const int pngSize = static_cast<int>(pngBytes.size());
+    const std::string dir = argv[2];
+    std::ostringstream cpp;
+    cpp << "// Generated by tools/make_system_font.sh from DejaVu Sans. Do not edit.\n"
+        << "#include \"render/SystemFontData.h\"\n\nnamespace pr\n{\n\n";
+    AppendByteArray(cpp, "kSystemFontPng", png, static_cast<size_t>(pngSize));
+    AppendByteArray(cpp, "kSystemFontDescription", reinterpret_cast<const unsigned char*>(description.data()),
+                    description.size());
+    cpp << "} // namespace pr\n";
+    const std::string source = cpp.str();
+
+    bool ok = WriteFile(dir + "/SystemFont.png", png, static_cast<size_t>(pngSize)) &&
+              WriteFile(dir + "/SystemFont.fnt", description.data(), description.size()) &&
+              WriteFile(dir + "/SystemFontData.cpp", source.data(), source.size());
+    if (!ok)
+    {
+        std::fprintf(stderr, "cannot write into %s\n", dir.c_str());
+        return 1;
+    }
+    std::printf("SystemFont: %zu glyphs, %d rows, PNG %d bytes, description %zu bytes\n", glyphs.size(),
+                (rowY - kMargin) / kRowPitch + 1, pngSize, description.size());
+    return 0;
+}
