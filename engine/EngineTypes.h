@@ -47,6 +47,14 @@ const uint32_t ENG_VERTEX_FORMAT = 0x242;
 // Corners top-left, top-right, bottom-right, bottom-left; drawn as 0-1-2, 2-3-0.
 struct engQuad
 {
+    // Every vertex field, both textures and the mask offsets zero, both mask
+    // scales 1. Every builder sets the blend flags itself.
+    engQuad()
+        : v(), tex(nullptr), blend(0), mask(nullptr), maskOffsetX(0), maskOffsetY(0), maskScaleX(1),
+          maskScaleY(1)
+    {
+    }
+
     engVertex v[4];
     engTexture tex;
     int blend;
