@@ -3,7 +3,6 @@
 // goes away.
 #include "game/ScriptRegistrations.h"
 
-void RegisterObjectLuaApi(lua_State*) {}
 void RegisterCompositeObjectLuaApi(lua_State*) {}
 void RegisterElementLuaApi(lua_State*) {}
 void RegisterSpriteLuaApi(lua_State*) {}

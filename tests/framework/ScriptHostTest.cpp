@@ -3,6 +3,7 @@
 #include "foundation/LuaApi.h"
 #include "foundation/Rect.h"
 #include "framework/GeometryLuaApi.h"
+#include "framework/ObjectLuaApi.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,45 @@ TEST_F(ScriptHostTest, PointAndRectValues)
     EXPECT_TRUE(host->DoString("r.size = Point(10, 20) assert(r:width() == 10 and r:maxY() == 22)"));
     EXPECT_TRUE(host->DoString("local o = SampleRect().origin collectgarbage() assert(o.y == 2)"));
     EXPECT_TRUE(Errors().empty()) << log.Text();
+}
+
+} // namespace
+
+namespace
+{
+
+class Counted : public ph::RefCounter
+{
+public:
+    ~Counted() override { ++destroyed; }
+    static int destroyed;
+};
+int Counted::destroyed = 0;
+
+Counted* lastMade = nullptr;
+Counted* MakeCounted()
+{
+    lastMade = new Counted();
+    return lastMade;
+}
+
+TEST(RefCounterScript, AddRefAutoreleaseAndRelease)
+{
+    wf::ScriptHost* host = wf::ScriptHost::Instance();
+    lua_State* L = host->GetState();
+    RegisterObjectLuaApi(L);
+    luabind::module(L)[luabind::class_<Counted, ph::RefCounter>("Counted"),
+                       luabind::def("MakeCounted", &MakeCounted)];
+    ASSERT_TRUE(host->DoString("c = MakeCounted() c:AddRef() c:AddRef()"));
+    EXPECT_EQ(lastMade->GetRefCount(), 3);
+    {
+        ph::AutoreleasePool pool;
+        ASSERT_TRUE(host->DoString("assert(c:Autorelease() == c) c:Release()"));
+        EXPECT_EQ(lastMade->GetRefCount(), 2);
+    }
+    EXPECT_EQ(lastMade->GetRefCount(), 1);
+    ASSERT_TRUE(host->DoString("c:Release() c = nil collectgarbage()"));
+    EXPECT_EQ(Counted::destroyed, 1);
 }
 
 } // namespace
