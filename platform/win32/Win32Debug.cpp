@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 BOOL IsDebuggerPresent()
 {
@@ -32,12 +31,4 @@ void OutputDebugStringA(LPCSTR text)
     std::fflush(stderr);
 }
 
-void Sleep(DWORD milliseconds)
-{
-    timespec ts;
-    ts.tv_sec = milliseconds / 1000;
-    ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-    while (nanosleep(&ts, &ts) != 0)
-    {
-    }
-}
+// Sleep lives beside the replaceable clock (Win32Time.cpp).

@@ -1,7 +1,7 @@
 #pragma once
 // Process and system services: module handles and paths, libraries looked up
 // by name, power status, version and memory figures, local time, the shell.
-#include "platform/win32/Win32Types.h"
+#include "platform/win32/Win32Window.h"
 
 HMODULE GetModuleHandleA(LPCSTR name);
 // The executable's full path ("/" separated on this system); the length copied.
@@ -63,17 +63,6 @@ struct SYSTEMTIME
     WORD wMilliseconds;
 };
 void GetLocalTime(SYSTEMTIME* time);
-
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
-#define SW_SHOW 5
-#define SW_MINIMIZE 6
-#define SW_SHOWMINNOACTIVE 7
-#define SW_RESTORE 9
 
 // Opens an http or https address with the desktop's opener (an argument
 // vector, never a shell command line). Anything else is refused. Like the

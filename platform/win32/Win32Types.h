@@ -37,7 +37,8 @@ typedef HDC__* HDC;
 typedef void* HGDIOBJ;
 struct HHOOK__;
 typedef HHOOK__* HHOOK;
-typedef intptr_t (*FARPROC)();
+// Any function; cast to the real type before calling.
+typedef void (*FARPROC)();
 struct HMENU__;
 typedef HMENU__* HMENU;
 typedef WORD ATOM;
@@ -83,6 +84,8 @@ union LARGE_INTEGER
 #define GET_WHEEL_DELTA_WPARAM(wp) ((SHORT)HIWORD(wp))
 #define WHEEL_DELTA 120
 #define MAX_PATH 260
+#define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
 
 #ifndef TRUE
 #define TRUE 1
@@ -90,3 +93,4 @@ union LARGE_INTEGER
 #ifndef FALSE
 #define FALSE 0
 #endif
+typedef intptr_t LONG_PTR;

@@ -1,0 +1,333 @@
+#include "platform/win32/Win32Files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct Win32Handle
+{
+    virtual ~Win32Handle() {}
+};
+
+struct FileHandle : Win32Handle
+{
+    int fd = -1;
+    ~FileHandle() override
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+struct FindHandle : Win32Handle
+{
+    std::vector<WIN32_FIND_DATAA> entries;
+    size_t next = 0;
+};
+
+std::string Slashes(const std::string& name)
+{
+    std::string s = name;
+    std::replace(s.begin(), s.end(), '\\', '/');
+    return s;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The entry of folder whose name equals part without regard to case.
+bool FindNoCase(const std::string& folder, const std::string& part, std::string& found)
+{
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return false;
+    bool ok = false;
+    while (dirent* e = ::readdir(dir))
+        if (::strcasecmp(e->d_name, part.c_str()) == 0)
+        {
+            found = e->d_name;
+            ok = true;
+            break;
+        }
+    ::closedir(dir);
+    return ok;
+}
+
+void FillFindData(const std::string& folder, const char* name, WIN32_FIND_DATAA& data)
+{
+    std::memset(&data, 0, sizeof data);
+    struct stat st;
+    const std::string full = (folder.empty() ? std::string() : folder + "/") + name;
+    if (::stat(full.c_str(), &st) == 0)
+    {
+        data.dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+        const uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+        data.nFileSizeLow = static_cast<DWORD>(size);
+        data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    }
+    std::strncpy(data.cFileName, name, MAX_PATH - 1);
+}
+
+} // namespace
+
+std::string Win32ResolveFileName(const std::string& name)
+{
+    const std::string path = Slashes(name);
+    if (path.empty() || Exists(path))
+        return path;
+    // Walk the components, keeping each that exists and matching the others.
+    std::string result;
+    size_t start = 0;
+    if (path[0] == '/')
+    {
+        result = "/";
+        start = 1;
+    }
+    while (start <= path.size())
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (!part.empty())
+        {
+            const std::string folder = result.empty() ? std::string() : result;
+            std::string candidate = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + part;
+            std::string found;
+            if (!Exists(candidate) && FindNoCase(folder, part, found))
+                candidate = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + found;
+            else if (!Exists(candidate))
+                return path;
+            result = candidate;
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data)
+{
+    if (!pattern || !data)
+        return INVALID_HANDLE_VALUE;
+    const std::string path = Slashes(pattern);
+    const size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string wildcard = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (slash == 0)
+        folder = "/";
+    folder = folder.empty() ? folder : Win32ResolveFileName(folder);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return INVALID_HANDLE_VALUE;
+    FindHandle* find = new FindHandle;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(dir))
+        if (::fnmatch(wildcard.c_str(), e->d_name, FNM_CASEFOLD) == 0)
+            names.push_back(e->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names)
+    {
+        WIN32_FIND_DATAA d;
+        FillFindData(folder == "/" ? std::string() : folder, n.c_str(), d);
+        find->entries.push_back(d);
+    }
+    if (find->entries.empty())
+    {
+        delete find;
+        return INVALID_HANDLE_VALUE;
+    }
+    *data = find->entries[0];
+    find->next = 1;
+    return static_cast<Win32Handle*>(find);
+}
+
+BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data)
+{
+    FindHandle* find = dynamic_cast<FindHandle*>(static_cast<Win32Handle*>(handle));
+    if (handle == INVALID_HANDLE_VALUE || !find || !data || find->next >= find->entries.size())
+        return FALSE;
+    *data = find->entries[find->next++];
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE handle)
+{
+    if (!handle || handle == INVALID_HANDLE_VALUE)
+        return FALSE;
+    FindHandle* find = dynamic_cast<FindHandle*>(static_cast<Win32Handle*>(handle));
+    if (!find)
+        return FALSE;
+    delete find;
+    return TRUE;
+}
+
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPVOID, DWORD creation, DWORD, HANDLE)
+{
+    if (!name)
+        return INVALID_HANDLE_VALUE;
+    int flags = (access & GENERIC_WRITE) ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY;
+    switch (creation)
+    {
+    case CREATE_NEW:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case OPEN_ALWAYS:
+        flags |= O_CREAT;
+        break;
+    default:
+        break;
+    }
+    const std::string path = Win32ResolveFileName(name);
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return INVALID_HANDLE_VALUE;
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return INVALID_HANDLE_VALUE;
+    FileHandle* file = new FileHandle;
+    file->fd = fd;
+    return static_cast<Win32Handle*>(file);
+}
+
+static FileHandle* AsFile(HANDLE handle)
+{
+    if (!handle || handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    return dynamic_cast<FileHandle*>(static_cast<Win32Handle*>(handle));
+}
+
+DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh)
+{
+    FileHandle* file = AsFile(handle);
+    struct stat st;
+    if (!file || ::fstat(file->fd, &st) != 0)
+        return INVALID_FILE_SIZE;
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (sizeHigh)
+        *sizeHigh = static_cast<DWORD>(size >> 32);
+    return static_cast<DWORD>(size);
+}
+
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, DWORD* read, LPVOID)
+{
+    FileHandle* file = AsFile(handle);
+    if (read)
+        *read = 0;
+    if (!file || (!buffer && toRead))
+        return FALSE;
+    DWORD total = 0;
+    while (total < toRead)
+    {
+        const ssize_t n = ::read(file->fd, static_cast<char*>(buffer) + total, toRead - total);
+        if (n < 0)
+            return FALSE;
+        if (n == 0)
+            break;
+        total += static_cast<DWORD>(n);
+    }
+    if (read)
+        *read = total;
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written, LPVOID)
+{
+    FileHandle* file = AsFile(handle);
+    if (written)
+        *written = 0;
+    if (!file || (!buffer && toWrite))
+        return FALSE;
+    DWORD total = 0;
+    while (total < toWrite)
+    {
+        const ssize_t n = ::write(file->fd, static_cast<const char*>(buffer) + total, toWrite - total);
+        if (n <= 0)
+            return FALSE;
+        total += static_cast<DWORD>(n);
+    }
+    if (written)
+        *written = total;
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle)
+{
+    FileHandle* file = AsFile(handle);
+    if (!file)
+        return FALSE;
+    delete file;
+    return TRUE;
+}
+
+BOOL CreateDirectoryA(LPCSTR path, LPVOID)
+{
+    if (!path)
+        return FALSE;
+    return ::mkdir(Slashes(path).c_str(), 0755) == 0 ? TRUE : FALSE;
+}
+
+BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists)
+{
+    if (!from || !to)
+        return FALSE;
+    const std::string target = Slashes(to);
+    if (failIfExists && Exists(target))
+        return FALSE;
+    FILE* in = std::fopen(Win32ResolveFileName(from).c_str(), "rb");
+    if (!in)
+        return FALSE;
+    // Written beside the target and renamed, so a failed copy leaves no half file.
+    const std::string temp = target + ".tmp-copy";
+    FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out)
+    {
+        std::fclose(in);
+        return FALSE;
+    }
+    char buffer[65536];
+    bool ok = true;
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        if (std::fwrite(buffer, 1, n, out) != n)
+        {
+            ok = false;
+            break;
+        }
+    ok = ok && !std::ferror(in);
+    std::fclose(in);
+    ok = (std::fclose(out) == 0) && ok;
+    if (!ok || std::rename(temp.c_str(), target.c_str()) != 0)
+    {
+        std::remove(temp.c_str());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetFileAttributesA(LPCSTR name)
+{
+    if (!name)
+        return INVALID_FILE_ATTRIBUTES;
+    struct stat st;
+    if (::stat(Win32ResolveFileName(name).c_str(), &st) != 0)
+        return INVALID_FILE_ATTRIBUTES;
+    return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
