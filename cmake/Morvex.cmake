@@ -34,6 +34,9 @@ function(morvex_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     MORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MORVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "MORVEX_HEADLESS=1;SDL_AUDIODRIVER=dummy;${ARG_ENV}")
+  # The variables go through env(1): gtest_discover_tests would spread a list
+  # given as the ENVIRONMENT property into property names and keep only the first.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "/usr/bin/env;MORVEX_HEADLESS=1;SDL_AUDIODRIVER=dummy;${ARG_ENV}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
