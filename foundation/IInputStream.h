@@ -17,6 +17,11 @@ public:
     virtual const void* GetData() = 0;
     virtual int Tell() = 0;
     virtual bool IsEOF() = 0;
+
+    // Whether the last 4 bytes hold the CRC-32 (little-endian) of every byte
+    // before them. The read position is left where it was. An empty stream
+    // passes; a stream of 1 to 3 bytes cannot hold a trailer and fails.
+    bool testCheckSum();
 };
 
 } // namespace ph

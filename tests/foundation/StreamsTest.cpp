@@ -1,0 +1,318 @@
+#include "foundation/Streams.h"
+#include "foundation/FileReader.h"
+#include "foundation/FileSystem.h"
+#include "foundation/FileWriter.h"
+#include "foundation/MemoryReader.h"
+#include "tests/foundation/FoundationTestSupport.h"
+#include "tests/support/TestLog.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using foundation_test::ReadFile;
+using foundation_test::TempFolder;
+using foundation_test::WriteFile;
+
+ph::MemoryReader* NewMemoryReader(const std::string& bytes)
+{
+    ph::Data<char>* data = foundation_test::NewData(bytes);
+    ph::MemoryReader* reader = new ph::MemoryReader(data);
+    data->Release();
+    return reader;
+}
+
+std::string WithTrailer(const std::string& bytes)
+{
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    std::string out = bytes;
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((crc >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// A checksummed writer from the file system, as the profile serializer makes it.
+ph::FileWriter* OpenProfileWriter(const std::string& path)
+{
+    ph::FileWriter* writer = static_cast<ph::FileWriter*>(ph::FileSystem::Instance()->OpenOutput(path, true));
+    writer->SetChecksum(true);
+    return writer;
+}
+
+TEST(Crc32, MatchesTheZipAndPngChecksum)
+{
+    EXPECT_EQ(ph::Crc32(9, "123456789"), 0xCBF43926u);
+    EXPECT_EQ(ph::Crc32(0, "x"), 0u);
+    EXPECT_EQ(ph::Crc32(5, nullptr), 0u);
+    std::string bytes;
+    for (int length = 1; length <= 40; ++length)
+    {
+        bytes += static_cast<char>(length * 37);
+        EXPECT_EQ(ph::Crc32(length, bytes.data()),
+                  crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(length)))
+            << length;
+    }
+}
+
+TEST(ProfileStreams, ChecksummedFileHasTheExactBytesAndReadsBack)
+{
+    testing_support::TestLog log;
+    TempFolder dir;
+    const std::string path = dir / "profile.sav";
+    ph::FileWriter* writer = OpenProfileWriter(path);
+    EXPECT_TRUE(ph::WriteProfileNumber(writer, 1.0));
+    EXPECT_TRUE(ph::WriteProfileString(writer, "ab"));
+    EXPECT_TRUE(ph::WriteProfileString(writer, "k"));
+    EXPECT_TRUE(ph::WriteProfileNumber(writer, 2.5));
+    writer->Release();
+
+    const std::string body("\x00\x00\x80\x3F"
+                           "\x02\x00\x00\x00"
+                           "ab"
+                           "\x01\x00\x00\x00"
+                           "k"
+                           "\x00\x00\x20\x40",
+                           19);
+    const std::string bytes = ReadFile(path);
+    EXPECT_EQ(bytes, WithTrailer(body));
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+    ph::IInputStream* in = ph::FileSystem::Instance()->OpenInput(path, true);
+    ASSERT_NE(in, nullptr);
+    float number = 0;
+    std::string text;
+    EXPECT_TRUE(ph::ReadProfileNumber(in, number));
+    EXPECT_EQ(number, 1.0f);
+    EXPECT_TRUE(ph::ReadString(in, text));
+    EXPECT_EQ(text, "ab");
+    const int position = in->Tell();
+    EXPECT_TRUE(in->testCheckSum());
+    EXPECT_EQ(in->Tell(), position);
+    in->Release();
+}
+
+TEST(ProfileStreams, AnyChangedByteFailsTheTest)
+{
+    TempFolder dir;
+    const std::string good = WithTrailer(std::string("\x02\x00\x00\x00hi\x00\x00\x80\x3F", 10));
+    for (size_t i = 0; i < good.size(); ++i)
+    {
+        std::string bad = good;
+        bad[i] = static_cast<char>(bad[i] ^ 0x01);
+        ph::MemoryReader* reader = NewMemoryReader(bad);
+        EXPECT_FALSE(reader->testCheckSum()) << "byte " << i;
+        reader->Release();
+    }
+    ph::MemoryReader* reader = NewMemoryReader(good);
+    EXPECT_TRUE(reader->testCheckSum());
+    reader->Release();
+}
+
+TEST(ProfileStreams, StreamsTooShortForATrailer)
+{
+    // No bytes at all passes, as scripts expect of a fresh empty profile.
+    for (const std::string& bytes : {std::string(), std::string("a"), std::string("ab"), std::string("abc")})
+    {
+        ph::MemoryReader* reader = NewMemoryReader(bytes);
+        EXPECT_EQ(reader->testCheckSum(), bytes.empty()) << bytes.size();
+        reader->Release();
+    }
+    TempFolder dir;
+    WriteFile(dir / "two", "ab");
+    ph::IInputStream* in = ph::FileSystem::Instance()->OpenInput(dir / "two", true);
+    ASSERT_NE(in, nullptr);
+    EXPECT_FALSE(in->testCheckSum());
+    in->Release();
+}
+
+TEST(ProfileStreams, TrailerCoversBytesRewrittenAfterASeek)
+{
+    TempFolder dir;
+    const std::string path = dir / "p";
+    ph::FileWriter* writer = OpenProfileWriter(path);
+    ph::WriteProfileNumber(writer, 1.0);
+    EXPECT_TRUE(writer->Seek(-4));
+    ph::WriteProfileNumber(writer, 2.5);
+    writer->Release();
+    EXPECT_EQ(ReadFile(path), WithTrailer(std::string("\x00\x00\x20\x40", 4)));
+}
+
+TEST(ProfileStreams, EmptyWriterLeavesAnEmptyFileThatPasses)
+{
+    TempFolder dir;
+    const std::string path = dir / "empty";
+    OpenProfileWriter(path)->Release();
+    EXPECT_EQ(ReadFile(path), "");
+    ph::IInputStream* in = ph::FileSystem::Instance()->OpenInput(path, true);
+    ASSERT_NE(in, nullptr);
+    EXPECT_TRUE(in->testCheckSum());
+    in->Release();
+}
+
+TEST(ProfileStreams, PreviousFileSurvivesUntilTheWriterCloses)
+{
+    TempFolder dir;
+    const std::string path = dir / "profile";
+    WriteFile(path, "old profile");
+    ph::FileWriter* writer = OpenProfileWriter(path);
+    ph::WriteProfileString(writer, "new");
+    // A program dying here would leave the old profile whole.
+    EXPECT_EQ(ReadFile(path), "old profile");
+    writer->Release();
+    EXPECT_EQ(ReadFile(path), WithTrailer(std::string("\x03\x00\x00\x00new", 7)));
+}
+
+TEST(ProfileStreams, WriterThatCannotCreateItsFileWritesNothing)
+{
+    testing_support::TestLog log;
+    TempFolder dir;
+    ph::IOutputStream* writer = ph::FileSystem::Instance()->OpenOutput(dir / "missing/folder/p", true);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->Write("abcd", 4), 0);
+    EXPECT_FALSE(ph::WriteProfileString(writer, "x"));
+    EXPECT_FALSE(writer->Seek(1));
+    writer->Release();
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+TEST(ReadString, RecordsAndBadLengths)
+{
+    struct Case
+    {
+        std::string bytes;
+        bool ok;
+        const char* text;
+        int position;
+    };
+    const Case cases[] = {
+        {std::string("\x00\x00\x00\x00", 4), true, "", 4},
+        {std::string("\x02\x00\x00\x00hiZ", 7), true, "hi", 6},
+        // The text ends at its first NUL; the record's length still counts.
+        {std::string("\x03\x00\x00\x00h\0i!", 8), true, "h", 7},
+        {std::string("\xFF\xFF\xFF\xFFhi", 6), false, "unchanged", 4},
+        {std::string("\x05\x00\x00\x00hi", 6), false, "unchanged", 4},
+        {std::string("\xFF\xFF\xFF\x7Fhi", 6), false, "unchanged", 4},
+        {std::string("\x01\x00", 2), false, "unchanged", 2},
+    };
+    for (const Case& c : cases)
+    {
+        ph::MemoryReader* reader = NewMemoryReader(c.bytes);
+        std::string out = "unchanged";
+        EXPECT_EQ(ph::ReadString(reader, out), c.ok) << c.text;
+        EXPECT_EQ(out, c.text);
+        if (c.ok)
+        {
+            EXPECT_EQ(reader->Tell(), c.position) << c.text;
+        }
+        reader->Release();
+    }
+}
+
+TEST(ReadString, WriterStopsAtTheFirstNul)
+{
+    TempFolder dir;
+    const std::string path = dir / "p";
+    ph::IOutputStream* writer = ph::FileSystem::Instance()->OpenOutput(path, true);
+    EXPECT_TRUE(ph::WriteProfileString(writer, std::string("ab\0cd", 5)));
+    EXPECT_TRUE(ph::WriteProfileString(writer, ""));
+    writer->Release();
+    EXPECT_EQ(ReadFile(path), std::string("\x02\x00\x00\x00"
+                                          "ab\x00\x00\x00\x00",
+                                          10));
+}
+
+std::vector<std::string> AllLines(ph::IInputStream* stream)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    while (ph::ReadLine(stream, line) && lines.size() < 100)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(ReadLine, LinesFromFilesAndMemory)
+{
+    typedef std::vector<std::string> V;
+    const std::string forty(40, 'x');
+    const std::string thirtyOne(31, 'y');
+    const struct
+    {
+        std::string text;
+        V lines;
+    } cases[] = {
+        {"a\r\nb", V{"a", "b"}},
+        {"\n", V{""}},
+        {"", V{}},
+        {"abc", V{"abc"}},
+        {"a\rb\n\nc\r", V{"a", "b", "", "c"}},
+        {forty + "\nz", V{forty, "z"}},
+        {std::string(64, 'q'), V{std::string(64, 'q')}},
+        // A '\r' as the last byte of a chunk, followed by '\n' or by another byte.
+        {thirtyOne + "\r\nnext", V{thirtyOne, "next"}},
+        {thirtyOne + "\rx", V{thirtyOne, "x"}},
+        {thirtyOne + "\r", V{thirtyOne}},
+    };
+    TempFolder dir;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ph::MemoryReader* memory = NewMemoryReader(c.text);
+        EXPECT_EQ(AllLines(memory), c.lines);
+        memory->Release();
+
+        WriteFile(dir / "lines.txt", c.text);
+        ph::FileReader* file = new ph::FileReader(dir / "lines.txt");
+        EXPECT_EQ(AllLines(file), c.lines);
+        file->Release();
+    }
+}
+
+TEST(MemoryReader, ReadsAllOrNothingAndNeverWraps)
+{
+    ph::MemoryReader* reader = NewMemoryReader("abcdef");
+    char buffer[8] = {};
+    EXPECT_TRUE(reader->Seek(6));
+    EXPECT_FALSE(reader->Seek(7));
+    EXPECT_FALSE(reader->Seek(-1));
+    EXPECT_TRUE(reader->Seek(1));
+    EXPECT_EQ(reader->Read(buffer, 0xFFFFFFFFu), 0u);
+    EXPECT_TRUE(reader->IsEOF());
+    EXPECT_TRUE(reader->Seek(2));
+    EXPECT_EQ(reader->Read(buffer, 4), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "cdef");
+    EXPECT_TRUE(reader->IsEOF());
+    EXPECT_TRUE(reader->Seek(4));
+    EXPECT_EQ(reader->Read(buffer, 3), 0u);
+    EXPECT_EQ(reader->Tell(), 6);
+    reader->Release();
+}
+
+TEST(Streams, WholeContentEndsWithAZeroByte)
+{
+    ph::MemoryReader* memory = NewMemoryReader("text");
+    ASSERT_NE(memory->GetData(), nullptr);
+    EXPECT_STREQ(static_cast<const char*>(memory->GetData()), "text");
+    EXPECT_EQ(memory->GetSize(), 4);
+    memory->Release();
+
+    TempFolder dir;
+    WriteFile(dir / "f", "file");
+    ph::FileReader* file = new ph::FileReader(dir / "f");
+    ASSERT_NE(file->GetData(), nullptr);
+    EXPECT_STREQ(static_cast<const char*>(file->GetData()), "file");
+    file->Release();
+
+    ph::MemoryReader* empty = NewMemoryReader("");
+    EXPECT_EQ(empty->GetData(), nullptr);
+    EXPECT_EQ(empty->GetSize(), 0);
+    empty->Release();
+}
+
+} // namespace
