@@ -45,4 +45,3 @@ void RegisterSliderLuaApi(lua_State*) {}
 void RegisterTextFieldLuaApi(lua_State*) {}
 void RegisterListViewLuaApi(lua_State*) {}
 void RegisterButtonLuaApi(lua_State*) {}
-void RegisterStringTableLuaApi(lua_State*) {}

@@ -1,0 +1,6 @@
+#pragma once
+struct lua_State;
+
+// "SetStringTable"(file), "GetLocalizedString"(key [, table]) and
+// "SetNamedStringTable"(file, table).
+void RegisterStringTableLuaApi(lua_State* L);
