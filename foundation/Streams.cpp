@@ -1,5 +1,7 @@
 #include "foundation/Streams.h"
 
+#include "foundation/Log.h"
+
 #include <cstring>
 #include <vector>
 
@@ -97,7 +99,10 @@ bool ReadString(IInputStream* stream, ph::string& out)
     // The length comes from the file: never trust it beyond what the stream holds.
     const int left = stream->GetSize() - stream->Tell();
     if (length < 0 || length > left)
+    {
+        LOG(0) << "string record of length " << length << " does not fit in the " << left << " bytes left";
         return false;
+    }
     std::vector<char> text(static_cast<size_t>(length) + 1, 0);
     if (length > 0 &&
         stream->Read(text.data(), static_cast<unsigned>(length)) != static_cast<unsigned>(length))

@@ -45,6 +45,12 @@ using foundation_test::WriteFile;
         throw std::runtime_error("nobody catches this");
     else if (how == "abort")
         std::abort();
+    else if (how == "fpe")
+        std::raise(SIGFPE);
+    else if (how == "bus")
+        std::raise(SIGBUS);
+    else if (how == "ill")
+        std::raise(SIGILL);
     std::_Exit(3);
 }
 
@@ -172,6 +178,30 @@ TEST(CrashReport, UncaughtExceptionAndAbortEachLeaveOneReport)
     const ChildResult aborted = RunChild("abort", dir.Path(), dir / "Log2.log", dir / "xdg");
     EXPECT_EQ(aborted.signal, SIGABRT);
     ExpectReport(dir / "memory.dmp1.zip", dir / "Log2.log", "Signal: 6 SIGABRT", "Process: ");
+}
+
+TEST(CrashReport, EveryFatalSignalIsReportedOnce)
+{
+    const struct
+    {
+        const char* how;
+        int signal;
+        const char* text;
+    } cases[] = {
+        {"fpe", SIGFPE, "SIGFPE (floating-point error)"},
+        {"bus", SIGBUS, "SIGBUS (bus error)"},
+        {"ill", SIGILL, "SIGILL (illegal instruction)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        TempFolder dir;
+        const ChildResult child = RunChild(c.how, dir.Path(), dir / "Log.log", dir / "xdg");
+        EXPECT_TRUE(child.signalled);
+        EXPECT_EQ(child.signal, c.signal);
+        ExpectReport(dir / "memory.dmp0.zip", dir / "Log.log", c.text, "Address: ");
+        EXPECT_FALSE(std::filesystem::exists(dir / "memory.dmp1.zip"));
+    }
 }
 
 TEST(CrashReport, ReadOnlyFolderSendsTheReportToThePerUserFolder)

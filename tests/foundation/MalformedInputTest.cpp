@@ -161,7 +161,9 @@ TEST_F(MalformedInput, ZipEntrySizesThatLie)
         ASSERT_NE(archive, nullptr);
         EXPECT_EQ(ph::ReadZipEntry(archive, "big.bin", ""), nullptr);
         unzClose(archive);
-        EXPECT_EQ(log.Lines().back(), c.line);
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.line);
     }
 }
 

@@ -184,6 +184,7 @@ TEST(ProfileStreams, WriterThatCannotCreateItsFileWritesNothing)
 
 TEST(ReadString, RecordsAndBadLengths)
 {
+    testing_support::TestLog log;
     struct Case
     {
         std::string bytes;
@@ -213,6 +214,11 @@ TEST(ReadString, RecordsAndBadLengths)
         }
         reader->Release();
     }
+    EXPECT_EQ(foundation_test::LinesAfterStart(log),
+              (std::vector<std::string>{
+                  "ERROR: string record of length -1 does not fit in the 2 bytes left",
+                  "ERROR: string record of length 5 does not fit in the 2 bytes left",
+                  "ERROR: string record of length 2147483647 does not fit in the 2 bytes left"}));
 }
 
 TEST(ReadString, WriterStopsAtTheFirstNul)
