@@ -119,6 +119,8 @@ void OnCrashReport(INT_PTR)
     if (path.empty())
         return;
     BT_SaveSnapshot(path.c_str());
-    AddLogToCrashReport(path);
-    LOG(2) << "crash snapshot saved " << path;
+    if (AddLogToCrashReport(path))
+        LOG(2) << "crash snapshot saved " << path;
+    else
+        LOG(0) << "crash report could not be written to " << path;
 }

@@ -17,7 +17,8 @@ ph::string& CrashReportPath();
 // and installs the crash handlers, with OnCrashReport as the pre-error handler.
 void InitCrashReporting(const ph::string& folder, const ph::string& applicationName);
 
-// Writes the report, adds the log, logs "crash snapshot saved <path>".
+// Writes the report, adds the log, logs "crash snapshot saved <path>" (or, when
+// no archive could be written, says so).
 void OnCrashReport(INT_PTR param);
 
 // Adds the log file to the archive as "log.txt", creating the archive when it

@@ -34,10 +34,14 @@ public:
         while (!AtEnd() && IsBlank(*m_p))
             ++m_p;
     }
+    // Up to and including the next line break (LF or CR).
     void SkipLine()
     {
-        while (!AtEnd() && Take() != '\n')
+        while (!AtEnd())
         {
+            const char c = Take();
+            if (c == '\n' || c == '\r')
+                return;
         }
     }
 

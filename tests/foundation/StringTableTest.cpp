@@ -58,7 +58,7 @@ TEST_F(StringTables, EntriesCommentsAndEscapes)
                                  "ESC = \"line\\nbreak \\\"quoted\\\" back\\\\slash \\q\"\n"
                                  "\tCRLF\t=\t\"a\r\n  b\"\r\n"
                                  "DUP = \"first\"\nDUP = \"second\"\n"
-                                 "EMPTY = \"\"";
+                                 "EMPTY = \"\"\r; lines ended by CR alone\rCR = \"cr\"";
     EXPECT_EQ(Lookup(text, "A"), "x");
     EXPECT_EQ(Lookup(text, "B"), "y");
     EXPECT_EQ(Lookup(text, "JOIN"), "one two");
@@ -66,6 +66,7 @@ TEST_F(StringTables, EntriesCommentsAndEscapes)
     EXPECT_EQ(Lookup(text, "CRLF"), "a b");
     EXPECT_EQ(Lookup(text, "DUP"), "second");
     EXPECT_EQ(Lookup(text, "EMPTY"), "");
+    EXPECT_EQ(Lookup(text, "CR"), "cr");
     EXPECT_EQ(Lookup(text, "a"), "<none>"); // names compare exactly
     EXPECT_TRUE(LoggedLines().empty());
 }
