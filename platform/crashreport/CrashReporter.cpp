@@ -13,6 +13,7 @@
 #include <ctime>
 #include <exception>
 #include <execinfo.h>
+#include <pthread.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +47,7 @@ struct CrashState
 
 CrashState state = {};
 std::atomic<int> reporting(0);
+std::atomic<pthread_t> reporter;
 
 const char* SignalName(int signal)
 {
@@ -81,12 +83,18 @@ const char* SignalName(int signal)
     _exit(128 + signal);
 }
 
-// One report per crash: a crash inside the report (or the abort that follows
-// an uncaught exception) dies at once.
+// One report per crash: a crash inside the report dies at once; another
+// thread crashing meanwhile waits for the report to end the process.
 [[noreturn]] void Report(int signal, void* address)
 {
     if (reporting.exchange(1) != 0)
-        DieBy(signal);
+    {
+        if (pthread_equal(reporter.load(), pthread_self()))
+            DieBy(signal);
+        for (;;)
+            pause();
+    }
+    reporter.store(pthread_self());
     state.signal = signal;
     state.address = address;
     if (state.handler)

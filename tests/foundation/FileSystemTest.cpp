@@ -174,6 +174,16 @@ TEST_F(FileSystemTest, PasswordAndNestedArchive)
     EXPECT_EQ(Content(files->OpenInput("a.txt")), "first");
 }
 
+TEST_F(FileSystemTest, EncryptedEntryCheckedByItsCrc)
+{
+    WriteFile(dir / "crc.zip",
+              foundation_test::EncryptedStoredZip("Note.txt", "checked by the CRC byte", "key"));
+    ASSERT_TRUE(files->MountArchive("crc.zip", "key", false));
+    EXPECT_EQ(Content(files->OpenInput("note.txt")), "checked by the CRC byte");
+    ASSERT_TRUE(files->MountArchive("crc.zip", "kex", false));
+    EXPECT_EQ(files->OpenInput("note.txt"), nullptr);
+}
+
 TEST_F(FileSystemTest, ASecondMountReplacesTheFirst)
 {
     ASSERT_TRUE(MakeZip(dir / "one.zip", {{"one.txt", "1"}}));
