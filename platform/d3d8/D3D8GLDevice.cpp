@@ -1,0 +1,713 @@
+#include "platform/d3d8/D3D8GLDevice.h"
+#include "platform/d3d8/PixelFormat.h"
+
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace d3d8
+{
+namespace
+{
+
+const double kVsyncPeriodMs = 1000.0 / 60.0;
+
+GLenum BlendFactor(DWORD blend)
+{
+    switch (blend)
+    {
+    case D3DBLEND_ZERO:
+        return GL_ZERO;
+    case D3DBLEND_ONE:
+        return GL_ONE;
+    case D3DBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+        return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT:
+        return GL_SRC_ALPHA_SATURATE;
+    default:
+        return GL_ONE;
+    }
+}
+
+GLenum CompareFunc(DWORD func)
+{
+    static const GLenum table[] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return func < 9 ? table[func] : GL_ALWAYS;
+}
+
+GLenum Address(DWORD mode)
+{
+    switch (mode)
+    {
+    case D3DTADDRESS_MIRROR:
+        return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+        return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER:
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_REPEAT;
+    }
+}
+
+GLenum Source(DWORD arg)
+{
+    switch (arg & 0x0f)
+    {
+    case D3DTA_DIFFUSE:
+        return GL_PRIMARY_COLOR;
+    case D3DTA_TEXTURE:
+        return GL_TEXTURE;
+    case D3DTA_TFACTOR:
+        return GL_CONSTANT;
+    default:
+        return GL_PREVIOUS;
+    }
+}
+
+// One half (colour or alpha) of a stage as a GL_COMBINE set-up.
+void Combine(bool alpha, DWORD op, DWORD arg1, DWORD arg2)
+{
+    const GLenum combine = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
+    const GLenum src0 = alpha ? GL_SRC0_ALPHA : GL_SRC0_RGB;
+    const GLenum src1 = alpha ? GL_SRC1_ALPHA : GL_SRC1_RGB;
+    const GLenum operand = alpha ? GL_SRC_ALPHA : GL_SRC_COLOR;
+    glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB, operand);
+    glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_OPERAND1_ALPHA : GL_OPERAND1_RGB, operand);
+    GLint scale = 1;
+    switch (op)
+    {
+    case D3DTOP_SELECTARG1:
+        glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, src0, Source(arg1));
+        break;
+    case D3DTOP_SELECTARG2:
+        glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, src0, Source(arg2));
+        break;
+    case D3DTOP_ADD:
+        glTexEnvi(GL_TEXTURE_ENV, combine, GL_ADD);
+        glTexEnvi(GL_TEXTURE_ENV, src0, Source(arg1));
+        glTexEnvi(GL_TEXTURE_ENV, src1, Source(arg2));
+        break;
+    case D3DTOP_DISABLE:
+        // A disabled alpha half passes the alpha of the stage before.
+        glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, src0, GL_PREVIOUS);
+        break;
+    default:
+        scale = op == D3DTOP_MODULATE4X ? 4 : op == D3DTOP_MODULATE2X ? 2 : 1;
+        glTexEnvi(GL_TEXTURE_ENV, combine, GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, src0, Source(arg1));
+        glTexEnvi(GL_TEXTURE_ENV, src1, Source(arg2));
+        break;
+    }
+    glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE, scale);
+}
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] =
+                a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    return r;
+}
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type)
+{
+    switch (type)
+    {
+    case D3DPT_POINTLIST:
+        return GL_POINTS;
+    case D3DPT_LINELIST:
+        return GL_LINES;
+    case D3DPT_LINESTRIP:
+        return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN:
+        return GL_TRIANGLE_FAN;
+    default:
+        return GL_TRIANGLES;
+    }
+}
+
+} // namespace
+
+GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const D3DCAPS8& caps,
+                   SDL_Window* window, SDL_GLContext context)
+    : DeviceBase(owner, params, caps), m_window(window), m_context(context)
+{
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    m_screenHasAlpha = alphaBits > 0;
+    m_bgraColours = SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") == SDL_TRUE ||
+                    SDL_GL_ExtensionSupported("GL_EXT_vertex_array_bgra") == SDL_TRUE;
+    glGenFramebuffers(1, &m_fbo);
+    glDisable(GL_DITHER);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_SCISSOR_TEST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    for (DWORD s = 0; s < kStageCount; ++s)
+    {
+        glActiveTexture(GL_TEXTURE0 + s);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    }
+    ApplySwapInterval();
+    m_dirty = kDirtyAll;
+}
+
+void GLDevice::ReleaseDriverObjects()
+{
+    for (Texture* t : m_liveTextures)
+    {
+        if (t->glName)
+            glDeleteTextures(1, &t->glName);
+        t->glName = 0;
+    }
+    m_liveTextures.clear();
+    for (Surface* s : m_liveDepth)
+    {
+        if (s->glName)
+            glDeleteRenderbuffers(1, &s->glName);
+        s->glName = 0;
+    }
+    m_liveDepth.clear();
+    if (m_fbo)
+        glDeleteFramebuffers(1, &m_fbo);
+    m_fbo = 0;
+    SDL_GL_DeleteContext(m_context);
+    m_context = nullptr;
+}
+
+bool GLDevice::DrawingToScreen() const
+{
+    return m_target->Kind() == SurfaceKind::BackBuffer;
+}
+
+unsigned GLDevice::TargetHeight() const
+{
+    if (!DrawingToScreen())
+        return m_target->Height();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    return static_cast<unsigned>(h);
+}
+
+// ---------------------------------------------------------------------------
+// Render targets and presentation
+
+HRESULT GLDevice::BindRenderTarget()
+{
+    if (!m_context)
+        return D3DERR_INVALIDCALL;
+    m_dirty = kDirtyAll;
+    if (DrawingToScreen())
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return D3D_OK;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           m_target->OwnerTexture()->glName, 0);
+    const GLuint depth = m_depth && !m_depth->automatic ? m_depth->glName : 0;
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return D3DERR_INVALIDCALL;
+    }
+    return D3D_OK;
+}
+
+HRESULT GLDevice::ResizeBackBuffer()
+{
+    ApplySwapInterval();
+    return D3D_OK;
+}
+
+void GLDevice::ApplySwapInterval()
+{
+    const bool vsync =
+        m_params.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC ||
+        (!m_params.Windowed && m_params.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE);
+    SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+    // Some drivers (a virtual X server, the off-screen one) accept the
+    // interval and never wait: Present then keeps the pace itself.
+    m_pace = vsync;
+}
+
+void GLDevice::Pace()
+{
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (m_lastPresent != 0)
+    {
+        const double elapsed = (now - m_lastPresent) * 1000.0 / frequency;
+        if (elapsed < kVsyncPeriodMs)
+            SDL_Delay(static_cast<Uint32>(kVsyncPeriodMs - elapsed));
+    }
+    m_lastPresent = SDL_GetPerformanceCounter();
+}
+
+HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
+{
+    if (!m_context || m_inScene)
+        return D3DERR_INVALIDCALL;
+    SDL_GL_SwapWindow(m_window);
+    if (m_pace)
+        Pace();
+    return D3D_OK;
+}
+
+bool GLDevice::ReadBackBuffer(const RECT& r, uint8_t* bgra)
+{
+    if (!m_context)
+        return false;
+    const unsigned w = r.right - r.left, h = r.bottom - r.top;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_scratch.resize(static_cast<size_t>(w) * h * 4);
+    const GLint y = static_cast<GLint>(TargetHeight()) - r.bottom;
+    glReadPixels(r.left, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, m_scratch.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, previous);
+    // OpenGL's rows run bottom up; a back buffer without alpha reads opaque.
+    const bool opaque = !m_screenHasAlpha || m_params.BackBufferFormat != D3DFMT_A8R8G8B8;
+    for (unsigned row = 0; row < h; ++row)
+    {
+        uint8_t* d = bgra + static_cast<size_t>(row) * w * 4;
+        std::memcpy(d, m_scratch.data() + static_cast<size_t>(h - 1 - row) * w * 4,
+                    static_cast<size_t>(w) * 4);
+        if (opaque)
+            for (unsigned x = 0; x < w; ++x)
+                d[x * 4 + 3] = 255;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Resources
+
+void GLDevice::TextureCreated(Texture* t)
+{
+    if (!m_context)
+        return;
+    m_liveTextures.insert(t);
+    glGenTextures(1, &t->glName);
+    glBindTexture(GL_TEXTURE_2D, t->glName);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t->Levels() - 1));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const GLenum internal =
+        (t->Usage() & D3DUSAGE_RENDERTARGET) && t->Format() != D3DFMT_A8R8G8B8 ? GL_RGB8 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, t->Width(), t->Height(), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    if (!(t->Usage() & D3DUSAGE_RENDERTARGET))
+        UploadLevel0(t, RECT{0, 0, static_cast<LONG>(t->Width()), static_cast<LONG>(t->Height())});
+    m_dirty |= kDirtyStage;
+}
+
+void GLDevice::TextureDestroyed(Texture* t)
+{
+    if (m_liveTextures.erase(t) && t->glName && m_context)
+        glDeleteTextures(1, &t->glName);
+    t->glName = 0;
+    m_dirty |= kDirtyStage;
+}
+
+void GLDevice::TextureUnlocked(Texture* t, const RECT& rect)
+{
+    if (m_context && t->glName)
+        UploadLevel0(t, rect);
+}
+
+void GLDevice::UploadLevel0(Texture* t, const RECT& rect)
+{
+    RECT r = rect;
+    if (IsCompressed(t->Format()))
+        r = RECT{0, 0, static_cast<LONG>(t->Width()), static_cast<LONG>(t->Height())};
+    const unsigned w = r.right - r.left, h = r.bottom - r.top;
+    glBindTexture(GL_TEXTURE_2D, t->glName);
+    const uint8_t* src;
+    if (t->Format() == D3DFMT_A8R8G8B8)
+    {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(t->Width()));
+        src = t->Bits().data() + (static_cast<size_t>(r.top) * t->Width() + r.left) * 4;
+    }
+    else
+    {
+        m_scratch.resize(static_cast<size_t>(w) * h * 4);
+        const size_t offset =
+            IsCompressed(t->Format()) ? 0 : r.top * t->Pitch() + RowPitch(t->Format(), r.left);
+        ConvertToBGRA(t->Format(), t->Bits().data() + offset, t->Pitch(), w, h, m_scratch.data());
+        src = m_scratch.data();
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, w, h, GL_BGRA, GL_UNSIGNED_BYTE, src);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (t->Levels() > 1)
+        glGenerateMipmap(GL_TEXTURE_2D);
+    m_dirty |= kDirtyStage;
+}
+
+void GLDevice::DepthSurfaceCreated(Surface* s)
+{
+    if (!m_context)
+        return;
+    m_liveDepth.insert(s);
+    glGenRenderbuffers(1, &s->glName);
+    glBindRenderbuffer(GL_RENDERBUFFER, s->glName);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, s->Width(), s->Height());
+}
+
+void GLDevice::DepthSurfaceDestroyed(Surface* s)
+{
+    if (m_liveDepth.erase(s) && s->glName && m_context)
+        glDeleteRenderbuffers(1, &s->glName);
+    s->glName = 0;
+}
+
+// ---------------------------------------------------------------------------
+// State
+
+void GLDevice::ApplyRenderStates()
+{
+    const DWORD* rs = m_renderStates;
+    if (rs[D3DRS_ALPHABLENDENABLE])
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
+    if (rs[D3DRS_ALPHATESTENABLE])
+        glEnable(GL_ALPHA_TEST);
+    else
+        glDisable(GL_ALPHA_TEST);
+    // The reference is a byte. A quarter step below it keeps "greater or
+    // equal" exact both for drivers that compare in floats and for those that
+    // round the reference to 8 bits (half a step would round down to the
+    // step below and let alpha 0 pass a reference of 1).
+    glAlphaFunc(CompareFunc(rs[D3DRS_ALPHAFUNC]),
+                (static_cast<float>(rs[D3DRS_ALPHAREF] & 0xff) - 0.25f) / 255.0f);
+    const bool hasDepth = m_depth != nullptr;
+    if (rs[D3DRS_ZENABLE] && hasDepth)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    if (rs[D3DRS_CULLMODE] == D3DCULL_NONE)
+    {
+        glDisable(GL_CULL_FACE);
+    }
+    else
+    {
+        // Direct3D's front faces are clockwise on screen; a render target is
+        // drawn upside down, which turns the winding over.
+        glEnable(GL_CULL_FACE);
+        glFrontFace(DrawingToScreen() ? GL_CW : GL_CCW);
+        glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT : GL_BACK);
+    }
+    glShadeModel(rs[D3DRS_SHADEMODE] == 1 ? GL_FLAT : GL_SMOOTH);
+    const bool keepAlpha = DrawingToScreen() && m_screenHasAlpha;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, keepAlpha ? GL_FALSE : GL_TRUE);
+    const DWORD f = rs[D3DRS_TEXTUREFACTOR];
+    const GLfloat factor[4] = {((f >> 16) & 0xff) / 255.0f, ((f >> 8) & 0xff) / 255.0f, (f & 0xff) / 255.0f,
+                               (f >> 24) / 255.0f};
+    for (DWORD s = 0; s < kStageCount; ++s)
+    {
+        glActiveTexture(GL_TEXTURE0 + s);
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+    }
+}
+
+void GLDevice::ApplySampler(DWORD stage, Texture* t)
+{
+    const DWORD* ts = m_stageStates[stage];
+    const DWORD want[5] = {ts[D3DTSS_MINFILTER], ts[D3DTSS_MAGFILTER],
+                           t->Levels() > 1 ? ts[D3DTSS_MIPFILTER] : 0, ts[D3DTSS_ADDRESSU],
+                           ts[D3DTSS_ADDRESSV]};
+    // OpenGL keeps sampling state in the texture object, Direct3D in the
+    // stage: the stage's state is written into whichever texture it samples.
+    if (std::memcmp(want, t->appliedSampler, sizeof want) != 0)
+    {
+        const bool linear = want[0] == D3DTEXF_LINEAR;
+        GLenum min = linear ? GL_LINEAR : GL_NEAREST;
+        if (want[2] == D3DTEXF_POINT)
+            min = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        else if (want[2] == D3DTEXF_LINEAR)
+            min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                        want[1] == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Address(want[3]));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Address(want[4]));
+        std::memcpy(t->appliedSampler, want, sizeof want);
+    }
+    if (want[3] == D3DTADDRESS_BORDER || want[4] == D3DTADDRESS_BORDER)
+    {
+        const DWORD c = ts[D3DTSS_BORDERCOLOR];
+        const GLfloat border[4] = {((c >> 16) & 0xff) / 255.0f, ((c >> 8) & 0xff) / 255.0f,
+                                   (c & 0xff) / 255.0f, (c >> 24) / 255.0f};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    }
+}
+
+void GLDevice::ApplyStage(DWORD stage, bool enabled)
+{
+    glActiveTexture(GL_TEXTURE0 + stage);
+    m_stageEnabled[stage] = enabled;
+    if (!enabled)
+    {
+        glDisable(GL_TEXTURE_2D);
+        return;
+    }
+    Texture* t = m_textures[stage];
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, t->glName);
+    ApplySampler(stage, t);
+    const DWORD* ts = m_stageStates[stage];
+    Combine(false, ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2]);
+    Combine(true, ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2]);
+}
+
+void GLDevice::ApplyStages()
+{
+    // A stage without a texture passes the colour of the stage before (the
+    // vertex colour for the first), and the stages after a disabled one are
+    // off as well.
+    bool previous = true;
+    for (DWORD s = 0; s < kStageCount; ++s)
+    {
+        Texture* t = m_textures[s];
+        const bool enabled = previous && t && t->glName && m_stageStates[s][D3DTSS_COLOROP] != D3DTOP_DISABLE;
+        ApplyStage(s, enabled);
+        previous = enabled;
+    }
+}
+
+void GLDevice::ApplyTransforms()
+{
+    const D3DMATRIX modelView = Multiply(m_world, m_view);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(&modelView.m[0][0]);
+    // Direct3D's pixel centres lie on integer coordinates, OpenGL's half a
+    // pixel further: move every vertex by half a pixel of the viewport, and
+    // map Direct3D's depth range 0..1 onto OpenGL's -1..1. Render targets are
+    // drawn upside down so that their first row is the top one, as sampled.
+    const float w = static_cast<float>(std::max<DWORD>(1, m_viewport.Width));
+    const float h = static_cast<float>(std::max<DWORD>(1, m_viewport.Height));
+    D3DMATRIX fix = IdentityMatrix();
+    fix._33 = 2.0f;
+    fix._41 = 1.0f / w;
+    fix._42 = -1.0f / h;
+    fix._43 = -1.0f;
+    if (!DrawingToScreen())
+    {
+        fix._22 = -1.0f;
+        fix._42 = 1.0f / h;
+    }
+    const D3DMATRIX projection = Multiply(m_projection, fix);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(&projection.m[0][0]);
+}
+
+void GLDevice::ApplyViewport()
+{
+    const D3DVIEWPORT8& v = m_viewport;
+    GLint y = static_cast<GLint>(v.Y);
+    if (DrawingToScreen())
+        y = static_cast<GLint>(TargetHeight()) - static_cast<GLint>(v.Y + v.Height);
+    glViewport(v.X, y, v.Width, v.Height);
+    glScissor(v.X, y, v.Width, v.Height);
+    glDepthRange(v.MinZ, v.MaxZ);
+}
+
+void GLDevice::ApplyState()
+{
+    if (m_dirty & kDirtyRenderState)
+        ApplyRenderStates();
+    if (m_dirty & kDirtyStage)
+        ApplyStages();
+    if (m_dirty & (kDirtyTransform | kDirtyViewport))
+        ApplyTransforms();
+    if (m_dirty & kDirtyViewport)
+        ApplyViewport();
+    if (m_dirty & kDirtyTextureMatrix)
+    {
+        glMatrixMode(GL_TEXTURE);
+        for (DWORD s = 0; s < kStageCount; ++s)
+        {
+            glActiveTexture(GL_TEXTURE0 + s);
+            if (m_stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS] == D3DTTFF_COUNT2)
+            {
+                // Two coordinates go in as (u, v, 1): the translation sits in the
+                // third row, where OpenGL's (s, t, 0, 1) wants it in the fourth.
+                D3DMATRIX m = m_textureMatrix[s];
+                m._41 = m._31;
+                m._42 = m._32;
+                m._31 = m._32 = 0.0f;
+                glLoadMatrixf(&m.m[0][0]);
+            }
+            else
+            {
+                glLoadIdentity();
+            }
+        }
+        glMatrixMode(GL_MODELVIEW);
+    }
+    m_dirty = 0;
+}
+
+void GLDevice::BindArrays(const uint8_t* base)
+{
+    glVertexPointer(3, GL_FLOAT, m_stride, base);
+    size_t offset = 12;
+    if (m_fvf & D3DFVF_DIFFUSE)
+    {
+        glEnableClientState(GL_COLOR_ARRAY);
+        if (m_bgraColours)
+            glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, m_stride, base + offset);
+        offset += 4;
+    }
+    else
+    {
+        glDisableClientState(GL_COLOR_ARRAY);
+        glColor4ub(255, 255, 255, 255);
+    }
+    const DWORD coords = (m_fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    for (DWORD s = 0; s < kStageCount; ++s)
+    {
+        glClientActiveTexture(GL_TEXTURE0 + s);
+        const DWORD set = m_stageStates[s][D3DTSS_TEXCOORDINDEX] & 0xffff;
+        if (set < coords)
+        {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, m_stride, base + offset + 8 * set);
+        }
+        else
+        {
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void GLDevice::SwapColours(const uint8_t* base, UINT count)
+{
+    // Without the B,G,R,A vertex-array extension the colours go through a
+    // copy in OpenGL's order.
+    m_colourScratch.resize(static_cast<size_t>(count) * 4);
+    for (UINT i = 0; i < count; ++i)
+    {
+        const uint8_t* c = base + static_cast<size_t>(i) * m_stride + 12;
+        uint8_t* d = &m_colourScratch[static_cast<size_t>(i) * 4];
+        d[0] = c[2];
+        d[1] = c[1];
+        d[2] = c[0];
+        d[3] = c[3];
+    }
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colourScratch.data());
+}
+
+HRESULT GLDevice::Clear(DWORD count, const void*, DWORD flags, D3DCOLOR colour, float z, DWORD stencil)
+{
+    if (!m_context || count != 0)
+        return D3DERR_INVALIDCALL;
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_depth)
+        return D3DERR_INVALIDCALL;
+    // Clear fills the viewport, as Direct3D does, not the whole target.
+    if (m_dirty & (kDirtyViewport | kDirtyTransform))
+    {
+        ApplyTransforms();
+        ApplyViewport();
+        m_dirty &= ~(kDirtyViewport | kDirtyTransform);
+    }
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET)
+    {
+        const bool opaque = DrawingToScreen();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((colour >> 16) & 0xff) / 255.0f, ((colour >> 8) & 0xff) / 255.0f,
+                     (colour & 0xff) / 255.0f, opaque ? 1.0f : (colour >> 24) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+        m_dirty |= kDirtyRenderState;
+    }
+    if (flags & D3DCLEAR_ZBUFFER)
+    {
+        glDepthMask(GL_TRUE);
+        glClearDepth(z);
+        mask |= GL_DEPTH_BUFFER_BIT;
+        m_dirty |= kDirtyRenderState;
+    }
+    if (flags & D3DCLEAR_STENCIL)
+        glClearStencil(static_cast<GLint>(stencil));
+    glClear(mask);
+    return D3D_OK;
+}
+
+HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
+{
+    const UINT vertices = VertexCount(type, primitiveCount);
+    if (!m_context || !ValidateDraw(startVertex, vertices))
+        return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0)
+        return D3D_OK;
+    ApplyState();
+    const uint8_t* base = m_stream->Data() + static_cast<size_t>(startVertex) * m_stride;
+    BindArrays(base);
+    if (!m_bgraColours && (m_fvf & D3DFVF_DIFFUSE))
+    {
+        SwapColours(base, vertices);
+    }
+    glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(vertices));
+    return D3D_OK;
+}
+
+HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
+                                       UINT startIndex, UINT primitiveCount)
+{
+    const UINT indices = VertexCount(type, primitiveCount);
+    if (!m_context || !m_indices || m_indices->Locked() ||
+        static_cast<size_t>(startIndex + indices) * 2 > m_indices->Size() ||
+        !ValidateDraw(m_baseVertex + minIndex, numVertices))
+        return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0)
+        return D3D_OK;
+    const uint16_t* index = reinterpret_cast<const uint16_t*>(m_indices->Data()) + startIndex;
+    // An index outside the promised range would read past the vertices.
+    const uint16_t top = *std::max_element(index, index + indices);
+    if (top >= minIndex + numVertices)
+        return D3DERR_INVALIDCALL;
+    ApplyState();
+    const uint8_t* base = m_stream->Data() + static_cast<size_t>(m_baseVertex) * m_stride;
+    BindArrays(base);
+    if (!m_bgraColours && (m_fvf & D3DFVF_DIFFUSE))
+    {
+        SwapColours(base, minIndex + numVertices);
+    }
+    glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT, index);
+    return D3D_OK;
+}
+
+} // namespace d3d8

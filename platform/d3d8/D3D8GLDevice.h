@@ -1,0 +1,73 @@
+#pragma once
+// The device that draws: an OpenGL 2.1 compatibility context on the window
+// the engine gives, through SDL2. It keeps Direct3D 8's conventions on top of
+// OpenGL's (pixel centres, depth range, per-stage sampler state, B,G,R,A).
+#include "platform/d3d8/D3D8DeviceBase.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace d3d8
+{
+
+class GLDevice final : public DeviceBase
+{
+public:
+    GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const D3DCAPS8& caps, SDL_Window* window,
+             SDL_GLContext context);
+
+    HRESULT TestCooperativeLevel() override { return D3D_OK; }
+    HRESULT Present(const RECT* source, const RECT* dest, HWND override, const void* dirty) override;
+    HRESULT Clear(DWORD count, const void* rects, DWORD flags, D3DCOLOR colour, float z,
+                  DWORD stencil) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
+                                 UINT primitiveCount) override;
+
+    void TextureCreated(Texture* texture) override;
+    void TextureDestroyed(Texture* texture) override;
+    void TextureUnlocked(Texture* texture, const RECT& rect) override;
+    void DepthSurfaceCreated(Surface* surface) override;
+    void DepthSurfaceDestroyed(Surface* surface) override;
+    bool ReadBackBuffer(const RECT& rect, uint8_t* bgra) override;
+
+protected:
+    ~GLDevice() override = default;
+    void ReleaseDriverObjects() override;
+    HRESULT BindRenderTarget() override;
+    HRESULT ResizeBackBuffer() override;
+
+private:
+    bool DrawingToScreen() const;
+    unsigned TargetHeight() const;
+    void ApplyState();
+    void ApplyRenderStates();
+    void ApplyStages();
+    void ApplyStage(DWORD stage, bool enabled);
+    void ApplySampler(DWORD stage, Texture* texture);
+    void ApplyTransforms();
+    void ApplyViewport();
+    void BindArrays(const uint8_t* base);
+    void SwapColours(const uint8_t* base, UINT count);
+    void UploadLevel0(Texture* texture, const RECT& rect);
+    void ApplySwapInterval();
+    void Pace();
+
+    SDL_Window* m_window;
+    SDL_GLContext m_context;
+    unsigned m_fbo = 0;
+    bool m_screenHasAlpha = false;
+    bool m_bgraColours = false;
+    bool m_pace = false;
+    uint64_t m_lastPresent = 0;
+    std::set<Texture*> m_liveTextures;
+    std::set<Surface*> m_liveDepth;
+    std::vector<uint8_t> m_scratch;
+    std::vector<uint8_t> m_colourScratch;
+    bool m_stageEnabled[kStageCount] = {};
+};
+
+} // namespace d3d8
