@@ -40,7 +40,7 @@ struct engSoundStream
     void* data;
 };
 
-class ENG_Impl : public ENG
+class ENG_Impl final : public ENG
 {
 public:
     // --- ENG -------------------------------------------------------------
@@ -196,6 +196,7 @@ public:
     // Sound (ENG_ImplSound.cpp).
     bool SoundInit();
     void SoundDone();
+    void SoundApplyVolumes();
 
     // Graphics (ENG_ImplGraphics.cpp).
     bool GfxInit();
@@ -333,4 +334,6 @@ private:
     bool RunFrame();
     void LeaveLoop();
     bool FindNext(bool folders);
+    const char* EnumNext(const char* wildcard, bool folders);
+    const void* SoundData(const char* filename, uint32_t size, void*& loaded, uint32_t& length);
 };

@@ -1,0 +1,266 @@
+// The frame loop, its timing, and the engine's own start-up and shutdown.
+#include "engine/ENG_Impl.h"
+
+#include "platform/win32/Win32Debug.h"
+#include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32Time.h"
+#include "platform/win32/Win32Window.h"
+
+namespace
+{
+
+const char* const kWindowClass = "ENG__WNDCLASS";
+const float kMaxDelta = 0.2f;    // seconds; a longer frame is a stall
+const float kStallDelta = 0.01f; // what a stall counts as without a fixed frame time
+
+} // namespace
+
+float ENG_Impl::Timer_GetTime()
+{
+    return time;
+}
+
+float ENG_Impl::Timer_GetDelta()
+{
+    return delta;
+}
+
+int ENG_Impl::Timer_GetFPS()
+{
+    return fps;
+}
+
+bool ENG_Impl::System_Start()
+{
+    if (!window)
+    {
+        PostError("System_Start: System_Initiate wasn't called");
+        return false;
+    }
+    if (!frameFunc)
+    {
+        PostError("System_Start: No frame function defined");
+        return false;
+    }
+
+    ++loopDepth;
+    active = true;
+    for (;;)
+    {
+        if (!parentWindow)
+        {
+            MSG msg;
+            while (!quitReceived && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            {
+                if (msg.message == WM_QUIT)
+                    quitReceived = true;
+                else
+                    DispatchMessageA(&msg);
+            }
+            if (quitReceived)
+                break;
+        }
+
+        UpdateMouseOver();
+
+        if (!active && !dontSuspend)
+        {
+            Sleep(1);
+            continue;
+        }
+
+        do
+            elapsed = timeGetTime() - frameStart;
+        while (elapsed < 1);
+
+        if (elapsed >= fixedDelta + pacingDelay)
+        {
+            if (RunFrame())
+                break;
+            if (parentWindow)
+                break;
+            ClearQueue();
+        }
+        else if (fixedDelta && elapsed + 3 < fixedDelta)
+            Sleep(1);
+
+        if (returnDeadline > 0 && Timer_GetTime() >= returnDeadline)
+        {
+            ToggleFullscreen();
+            returnDeadline = -1;
+        }
+    }
+    LeaveLoop();
+    return true;
+}
+
+// One frame: delta, time, frame rate, the frame and render functions and the
+// pacing. True when the loop must end.
+bool ENG_Impl::RunFrame()
+{
+    delta = static_cast<float>(elapsed) / 1000.0f;
+    if (delta > kMaxDelta)
+        delta = fixedDelta ? static_cast<float>(fixedDelta) / 1000.0f : kStallDelta;
+    time += delta;
+
+    const uint32_t now = timeGetTime();
+    frameStart = now;
+    if (now - fpsStart > 1000)
+    {
+        fps = frameCounter;
+        frameCounter = 0;
+        fpsStart = now;
+        UpdatePowerStatus();
+    }
+    else
+        ++frameCounter;
+
+    if (frameFunc && frameFunc())
+        return true;
+    // A quit taken by a nested loop inside the frame ends this loop too.
+    if (quitReceived)
+        return true;
+    if (renderFunc)
+        renderFunc();
+
+    if (framePacing)
+    {
+        if (!pacingState)
+            pacingState = new engPacingState;
+        pacingDelay = DoFramePacing(timeGetTime() - frameStart, pacingState, fixedDelta);
+    }
+    return false;
+}
+
+void ENG_Impl::LeaveLoop()
+{
+    ClearQueue();
+    if (--loopDepth <= 0)
+    {
+        loopDepth = 0;
+        active = false;
+        quitReceived = false;
+    }
+}
+
+uint32_t ENG_Impl::DoFramePacing(uint32_t measured, engPacingState* record, uint32_t fixed)
+{
+    const float d = static_cast<float>(measured);
+    float a = record->average;
+    float k = 0.05f;
+    if (a * 1.1f < d && a > 15)
+        k = 0.4f;
+    else if (a > d && a * 0.75f < d)
+        k = 0.001f;
+    a = a + (d - a) * k;
+    record->average = a;
+
+    int g = 0;
+    if (a != 0)
+    {
+        g = static_cast<int>(a);
+        // Rounds the frame time up to a whole share of a second; frames of a
+        // second or more have no share to round to.
+        if (g > 0 && g < 1000)
+            g = static_cast<int>(static_cast<float>(g) / (1.0f - static_cast<float>(1000 % g) / 1000.0f));
+    }
+    return g > static_cast<int>(fixed) ? static_cast<uint32_t>(g - static_cast<int>(fixed)) : 0;
+}
+
+bool ENG_Impl::System_Initiate()
+{
+    System_Log("ENG Started..");
+    System_Log("ENG version: %X.%X", 1, 0x80);
+
+    WNDCLASSA wc = {};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
+    wc.lpfnWndProc = &ENG_Impl::WindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hIcon = iconName ? LoadIconA(instance, iconName) : LoadIconA(nullptr, IDI_APPLICATION);
+    wc.lpszClassName = kWindowClass;
+    if (!RegisterClassA(&wc))
+    {
+        PostError("Can't register window class");
+        return false;
+    }
+
+    const int width = screenWidth + GetSystemMetrics(SM_CXDLGFRAME) * 2;
+    const int height = screenHeight + GetSystemMetrics(SM_CYDLGFRAME) * 2 + GetSystemMetrics(SM_CYCAPTION);
+    windowedRect.left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    windowedRect.top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    windowedRect.right = windowedRect.left + width;
+    windowedRect.bottom = windowedRect.top + height;
+    windowedStyle = static_cast<LONG>(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE);
+    fullscreenRect = {0, 0, screenWidth, screenHeight};
+    fullscreenStyle = static_cast<LONG>(WS_POPUP | WS_VISIBLE);
+
+    HWND hwnd = nullptr;
+    if (windowed)
+        hwnd = CreateWindowExA(0, kWindowClass, title.c_str(), static_cast<DWORD>(windowedStyle),
+                               windowedRect.left, windowedRect.top, width, height, parentWindow, nullptr,
+                               instance, nullptr);
+    else
+        hwnd =
+            CreateWindowExA(WS_EX_TOPMOST, kWindowClass, title.c_str(), static_cast<DWORD>(fullscreenStyle),
+                            0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+    if (!hwnd)
+    {
+        PostError("Can't create window");
+        UnregisterClassA(kWindowClass, instance);
+        return false;
+    }
+    window = hwnd;
+    ShowWindow(window, SW_SHOW);
+
+    timeBeginPeriod(1);
+    Random_Seed(0);
+    kernel32Module = LoadLibraryA("kernel32.dll");
+    if (kernel32Module)
+        getPowerStatusProc = reinterpret_cast<GetSystemPowerStatusProc>(
+            GetProcAddress(kernel32Module, "GetSystemPowerStatus"));
+    UpdatePowerStatus();
+
+    InputInit();
+    if (!GfxInit())
+    {
+        System_Shutdown();
+        return false;
+    }
+    SoundInit();
+
+    time = 0;
+    frameStart = fpsStart = timeGetTime();
+    elapsed = 0;
+    frameCounter = fps = 0;
+    loopDepth = 0;
+    return true;
+}
+
+void ENG_Impl::System_Shutdown()
+{
+    System_Log("\nFinishing..");
+    timeEndPeriod(1);
+    if (findHandle != INVALID_HANDLE_VALUE)
+    {
+        FindClose(findHandle);
+        findHandle = INVALID_HANDLE_VALUE;
+    }
+    ClearQueue();
+    SoundDone();
+    GfxDone();
+    if (kernel32Module)
+    {
+        FreeLibrary(kernel32Module);
+        kernel32Module = nullptr;
+        getPowerStatusProc = nullptr;
+    }
+    if (window)
+    {
+        DestroyWindow(window);
+        window = nullptr;
+    }
+    UnregisterClassA(kWindowClass, instance);
+    System_Log("The End.");
+}
