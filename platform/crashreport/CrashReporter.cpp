@@ -41,6 +41,7 @@ struct CrashState
     // The crash in progress: its signal (0 outside a crash), address and, for
     // an uncaught exception, its description.
     int signal;
+    bool faulted;
     void* address;
     char exception[512];
 };
@@ -78,7 +79,7 @@ const char* SignalName(int signal)
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, signal);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     raise(signal);
     _exit(128 + signal);
 }
@@ -104,7 +105,10 @@ const char* SignalName(int signal)
 
 void OnFatalSignal(int signal, siginfo_t* info, void*)
 {
-    Report(signal, info ? info->si_addr : nullptr);
+    // Only a fault raised by the processor has an address; a signal sent by a
+    // process (raise, kill, abort) carries the sender there instead.
+    state.faulted = info && info->si_code > 0;
+    Report(signal, state.faulted ? info->si_addr : nullptr);
 }
 
 // Appends to a fixed buffer: the report is built without growing the heap.
@@ -159,8 +163,10 @@ void AddCrash(ReportText& report)
         return;
     }
     report.Add("Signal: %d %s\n", state.signal, SignalName(state.signal));
-    if (state.signal != SIGABRT)
+    if (state.faulted)
         report.Add("Address: %p\n", state.address);
+    else if (state.signal != SIGABRT)
+        report.Add("Address: none (the signal was sent, not raised by a fault)\n");
     if (state.exception[0])
         report.Add("Exception: %s\n", state.exception);
 }
