@@ -38,8 +38,9 @@ using foundation_test::WriteFile;
     InitCrashReporting(std::getenv("MORVEX_CRASH_FOLDER"), "kelvarion 1.2.3");
     if (how == "segv")
     {
-        volatile int* wild = reinterpret_cast<int*>(static_cast<uintptr_t>(16));
-        *wild = 1;
+        // Read through a volatile so that the compiler cannot see the address.
+        volatile uintptr_t address = 16;
+        *reinterpret_cast<volatile int*>(address) = 1;
     }
     else if (how == "throw")
         throw std::runtime_error("nobody catches this");
