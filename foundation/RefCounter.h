@@ -17,7 +17,7 @@ public:
 
     void Release()
     {
-        if (m_refCount-- == 1)
+        if (--m_refCount == 0)
             delete this;
     }
 
