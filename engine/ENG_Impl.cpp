@@ -67,9 +67,6 @@ void ENG_Impl::PostError(const char* text)
     const char* t = text ? text : "";
     System_Log("%s", t);
     errorText = t;
-    // The engine's own log is off in this program; the application log
-    // carries the failure so that it is not lost.
-    LOG(1) << t;
 }
 
 const char* ENG_Impl::System_GetErrorMessage()
@@ -79,15 +76,27 @@ const char* ENG_Impl::System_GetErrorMessage()
 
 void ENG_Impl::System_Log(const char* format, ...)
 {
-    if (logFile.empty() || !format)
+    if (!format)
+        return;
+    va_list args;
+    va_start(args, format);
+    va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(&line[0], line.size() + 1, format, args);
+    va_end(args);
+    // The engine's own log file is off in this program: its lines (failures,
+    // ill-formed fonts, missing resources) go to the program's log as well.
+    LOG(1) << line;
+    if (logFile.empty())
         return;
     FILE* f = std::fopen(logFile.c_str(), "a");
     if (!f)
         return;
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(f, format, args);
-    va_end(args);
+    std::fputs(line.c_str(), f);
     std::fputs("\n", f);
     std::fclose(f);
 }
