@@ -5,7 +5,6 @@
 
 void RegisterCompositeObjectLuaApi(lua_State*) {}
 void RegisterElementLuaApi(lua_State*) {}
-void RegisterSpriteLuaApi(lua_State*) {}
 void RegisterGUIElementLuaApi(lua_State*) {}
 void RegisterSpriteElementLuaApi(lua_State*) {}
 void RegisterParticleSystemLuaApi(lua_State*) {}
@@ -15,7 +14,6 @@ void RegisterCursorLuaApi(lua_State*) {}
 void RegisterTimerLuaApi(lua_State*) {}
 void RegisterMovieElementLuaApi(lua_State*) {}
 void RegisterAnimatorLuaApi(lua_State*) {}
-void RegisterRenderClipperLuaApi(lua_State*) {}
 void RegisterCompositionElementLuaApi(lua_State*) {}
 void RegisterCompositionSequenceLuaApi(lua_State*) {}
 void RegisterMorvexAppLuaApi(lua_State*) {}

@@ -1,0 +1,8 @@
+#include "render/EngineStandIn.h"
+
+namespace pr
+{
+
+ENG* engineStandIn = nullptr;
+
+} // namespace pr

@@ -1,0 +1,46 @@
+#include "render/RenderContext.h"
+
+#include "engine/ENG.h"
+#include "foundation/EngineContext.h"
+#include "render/ClipRect.h"
+#include "render/EngineStandIn.h"
+
+namespace pr
+{
+
+RenderContext::RenderContext() : m_frameStamp(0), m_clearColour(0xFF000000), m_scaleX(1.0f), m_scaleY(1.0f) {}
+
+bool RenderContext::BeginFrame()
+{
+    if (++m_frameStamp > MaxFrameStamp)
+        m_frameStamp = 1;
+    ENG* engine = engCreate();
+    EngineContext::renderEngine = engine;
+    ENG* target = CallTarget(engine);
+    if (!target || !target->Gfx_BeginScene(nullptr))
+        return false;
+    target->Gfx_Clear(m_clearColour);
+    return true;
+}
+
+void RenderContext::SetClipRect(const ph::Rect_t<int>& rect)
+{
+    const ClipRect r =
+        ScaleClipRect(rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), m_scaleX, m_scaleY);
+    ENG* engine = engCreate();
+    if (!engine)
+        return;
+    CallTarget(engine)->Gfx_SetClipping(r.x, r.y, r.width, r.height);
+    engine->Release();
+}
+
+void RenderContext::ResetClipRect()
+{
+    ENG* engine = engCreate();
+    if (!engine)
+        return;
+    CallTarget(engine)->Gfx_SetClipping(0, 0, 0, 0);
+    engine->Release();
+}
+
+} // namespace pr
