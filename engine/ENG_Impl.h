@@ -175,6 +175,9 @@ public:
     ENG_Impl& operator=(const ENG_Impl&) = delete;
 
     void PostError(const char* text);
+    // The file a snapshot without a name goes to: the first "shotNNN.bmp" of
+    // the application folder that does not exist yet.
+    std::string NextSnapshotPath();
 
     // Window, focus and timing (ENG_ImplWindow.cpp, ENG_ImplLoop.cpp).
     void PaintBlack(HWND hwnd);
@@ -184,6 +187,9 @@ public:
     void UpdatePowerStatus();
     void SetupWindowStyle();
     uint32_t DoFramePacing(uint32_t measured, engPacingState* record, uint32_t fixed);
+    // The first half of the engine's own start-up: window class, window,
+    // timer, power status and input, everything but the device and sound.
+    bool OpenWindow();
     // The engine's own window procedure; the shell installs its own instead.
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 

@@ -172,7 +172,24 @@ bool ENG_Impl::System_Initiate()
 {
     System_Log("ENG Started..");
     System_Log("ENG version: %X.%X", 1, 0x80);
+    if (!OpenWindow())
+        return false;
+    if (!GfxInit())
+    {
+        System_Shutdown();
+        return false;
+    }
+    SoundInit();
+    time = 0;
+    frameStart = fpsStart = timeGetTime();
+    elapsed = 0;
+    frameCounter = fps = 0;
+    loopDepth = 0;
+    return true;
+}
 
+bool ENG_Impl::OpenWindow()
+{
     WNDCLASSA wc = {};
     wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
     wc.lpfnWndProc = &ENG_Impl::WindowProc;
@@ -198,13 +215,11 @@ bool ENG_Impl::System_Initiate()
 
     HWND hwnd = nullptr;
     if (windowed)
-        hwnd = CreateWindowExA(0, kWindowClass, title.c_str(), static_cast<DWORD>(windowedStyle),
-                               windowedRect.left, windowedRect.top, width, height, parentWindow, nullptr,
-                               instance, nullptr);
+        hwnd = CreateWindowExA(0, kWindowClass, title.c_str(), static_cast<DWORD>(windowedStyle), windowedRect.left,
+                               windowedRect.top, width, height, parentWindow, nullptr, instance, nullptr);
     else
-        hwnd =
-            CreateWindowExA(WS_EX_TOPMOST, kWindowClass, title.c_str(), static_cast<DWORD>(fullscreenStyle),
-                            0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+        hwnd = CreateWindowExA(WS_EX_TOPMOST, kWindowClass, title.c_str(), static_cast<DWORD>(fullscreenStyle), 0,
+                               0, screenWidth, screenHeight, nullptr, nullptr, instance, nullptr);
     if (!hwnd)
     {
         PostError("Can't create window");
@@ -218,23 +233,11 @@ bool ENG_Impl::System_Initiate()
     Random_Seed(0);
     kernel32Module = LoadLibraryA("kernel32.dll");
     if (kernel32Module)
-        getPowerStatusProc = reinterpret_cast<GetSystemPowerStatusProc>(
-            GetProcAddress(kernel32Module, "GetSystemPowerStatus"));
+        getPowerStatusProc =
+            reinterpret_cast<GetSystemPowerStatusProc>(GetProcAddress(kernel32Module, "GetSystemPowerStatus"));
     UpdatePowerStatus();
-
     InputInit();
-    if (!GfxInit())
-    {
-        System_Shutdown();
-        return false;
-    }
-    SoundInit();
-
-    time = 0;
     frameStart = fpsStart = timeGetTime();
-    elapsed = 0;
-    frameCounter = fps = 0;
-    loopDepth = 0;
     return true;
 }
 

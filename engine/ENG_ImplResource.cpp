@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -228,23 +229,24 @@ const char* ENG_Impl::EnumNext(const char* wildcard, bool folders)
     return FindNext(folders) ? findData.cFileName : nullptr;
 }
 
+std::string ENG_Impl::NextSnapshotPath()
+{
+    // The first number not yet taken, so an earlier shot is never overwritten.
+    std::string path;
+    for (int n = 0; n < 100000; ++n)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "shot%03d.bmp", n);
+        path = Resource_MakePath(name);
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            break;
+    }
+    return path;
+}
+
 void ENG_Impl::System_Snapshot(const char* filename)
 {
-    std::string path;
-    if (filename)
-        path = filename;
-    else
-    {
-        // The first number not yet taken, so an earlier shot is never overwritten.
-        for (int n = 0; n < 100000; ++n)
-        {
-            char name[32];
-            std::snprintf(name, sizeof name, "shot%03d.bmp", n);
-            path = Resource_MakePath(name);
-            if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-                break;
-        }
-    }
+    const std::string path = filename ? std::string(filename) : NextSnapshotPath();
     if (device)
         GfxSaveSnapshot(path.c_str());
 }

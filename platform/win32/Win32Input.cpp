@@ -51,7 +51,6 @@ void SetHeld(BYTE* table, int vk, bool down)
         table[vk] &= static_cast<BYTE>(~kHeld);
 }
 
-// The generic modifier follows its left and right keys.
 void UpdateGeneric(BYTE* table)
 {
     SetHeld(table, VK_SHIFT, (table[VK_LSHIFT] | table[VK_RSHIFT]) & kHeld);
@@ -67,17 +66,32 @@ void NoteKey(BYTE* table, int vk, bool down, bool toggles)
     if (toggles && down && !wasDown && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL))
         table[vk] ^= kToggled;
     SetHeld(table, vk, down);
-    // A message carries the generic code; the sided keys follow it.
-    if (vk == VK_SHIFT && !down)
-        table[VK_LSHIFT] = table[VK_RSHIFT] = 0;
-    else if (vk == VK_CONTROL && !down)
-        table[VK_LCONTROL] = table[VK_RCONTROL] = 0;
-    else if (vk == VK_MENU && !down)
-        table[VK_LMENU] = table[VK_RMENU] = 0;
-    else if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU)
-        return;
-    UpdateGeneric(table);
-    SetHeld(table, vk, down);
+    switch (vk)
+    {
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+        // The generic modifier follows its left and right keys.
+        UpdateGeneric(table);
+        break;
+    case VK_SHIFT:
+        if (!down)
+            table[VK_LSHIFT] = table[VK_RSHIFT] = 0;
+        break;
+    case VK_CONTROL:
+        if (!down)
+            table[VK_LCONTROL] = table[VK_RCONTROL] = 0;
+        break;
+    case VK_MENU:
+        if (!down)
+            table[VK_LMENU] = table[VK_RMENU] = 0;
+        break;
+    default:
+        break;
+    }
 }
 
 char UsShifted(UINT vk)
