@@ -18,6 +18,7 @@ struct engRenderTarget
     int height = 0;
     IDirect3DTexture8* texture = nullptr;
     IDirect3DSurface8* depth = nullptr;
+    bool hasDepth = false; // made with a depth surface: a device reset makes it again
     engRenderTarget* next = nullptr;
 };
 typedef engRenderTarget* engTarget;

@@ -1,6 +1,7 @@
 // The Direct3D object over SDL2's video subsystem and OpenGL.
 #include "platform/d3d8/D3D8GLDevice.h"
 #include "platform/d3d8/D3D8Window.h"
+#include "platform/win32/Win32Window.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -243,7 +244,7 @@ SDL_Window* D3D8WindowFromHandle(HWND window)
 {
     if (!window)
         return nullptr;
-    return g_resolver ? g_resolver(window) : reinterpret_cast<SDL_Window*>(window);
+    return g_resolver ? g_resolver(window) : Win32GetSDLWindow(window);
 }
 
 void D3D8PrepareWindowAttributes()

@@ -120,9 +120,11 @@ Surface::~Surface()
 {
     if (m_kind == SurfaceKind::DepthStencil)
         m_device->DepthSurfaceDestroyed(this);
+    // A texture's surface counts in its texture's pool.
+    const D3DPOOL pool = m_texture ? m_texture->Pool() : D3DPOOL_DEFAULT;
     if (m_texture)
         m_texture->Release();
-    m_device->ResourceGone(m_texture ? m_texture->Pool() : D3DPOOL_DEFAULT);
+    m_device->ResourceGone(pool);
 }
 
 void Surface::Resize(unsigned width, unsigned height)

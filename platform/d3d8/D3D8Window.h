@@ -6,8 +6,8 @@ struct SDL_Window;
 
 typedef SDL_Window* (*D3D8WindowResolver)(HWND window);
 
-// The window layer registers how its handles map to SDL windows. Without a
-// resolver a handle is taken to be the SDL window itself.
+// Window handles are the window layer's (Win32GetSDLWindow finds their SDL
+// window). Tests that make a bare SDL window register a resolver instead.
 void D3D8SetWindowResolver(D3D8WindowResolver resolver);
 SDL_Window* D3D8WindowFromHandle(HWND window);
 

@@ -46,6 +46,7 @@ protected:
     {
         ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
         D3D8PrepareWindowAttributes();
+        D3D8SetWindowResolver([](HWND hwnd) { return reinterpret_cast<SDL_Window*>(hwnd); });
         window = SDL_CreateWindow("d3d8 test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(nullptr, window) << SDL_GetError();
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
@@ -89,6 +90,7 @@ protected:
         if (window)
             SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        D3D8SetWindowResolver(nullptr);
     }
 
     // A quad from (x0, y0) to (x1, y1) in screen pixels, texture (0,0)-(1,1).
