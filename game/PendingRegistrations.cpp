@@ -19,8 +19,6 @@ void RegisterCompositionSequenceLuaApi(lua_State*) {}
 void RegisterMorvexAppLuaApi(lua_State*) {}
 void RegisterTransformLinkerLuaApi(lua_State*) {}
 void RegisterRandomAnimationHelperLuaApi(lua_State*) {}
-void RegisterEventDispatcherLuaApi(lua_State*) {}
-void RegisterEventLuaApi(lua_State*) {}
 void RegisterScreenStackLuaApi(lua_State*) {}
 void RegisterScreenLuaApi(lua_State*) {}
 void RegisterGameScreenLuaApi(lua_State*) {}

@@ -48,6 +48,17 @@ public:
         return lines;
     }
 
+    // The texts of the error lines, from line `from` of the log on.
+    std::vector<std::string> ErrorLines(size_t from = 0) const
+    {
+        std::vector<std::string> errors;
+        const std::vector<std::string> lines = Lines();
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].compare(0, 7, "ERROR: ") == 0)
+                errors.push_back(lines[i].substr(7));
+        return errors;
+    }
+
     // The whole text after the time stamps, lines joined with '\n'.
     std::string Text() const
     {
