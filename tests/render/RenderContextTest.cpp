@@ -1,5 +1,5 @@
-#include "engine/ENG_Impl.h"
 #include "render/RenderContext.h"
+#include "engine/ENG_Impl.h"
 #include "tests/render/RenderTestSupport.h"
 
 using rendertest::RecordingEngine;

@@ -236,6 +236,8 @@ public:
     {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
+        // The handle given to the device is the SDL window itself.
+        D3D8SetWindowResolver([](HWND handle) { return reinterpret_cast<SDL_Window*>(handle); });
         D3D8PrepareWindowAttributes();
         window = SDL_CreateWindow("render test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window)
@@ -268,6 +270,7 @@ public:
             d3d->Release();
         if (window)
             SDL_DestroyWindow(window);
+        D3D8SetWindowResolver(nullptr);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
