@@ -156,12 +156,14 @@ GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const
                    SDL_Window* window, SDL_GLContext context)
     : DeviceBase(owner, params, caps), m_window(window), m_context(context)
 {
-    GLint alphaBits = 0;
-    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
-    m_screenHasAlpha = alphaBits > 0;
     m_bgraColours = SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") == SDL_TRUE ||
                     SDL_GL_ExtensionSupported("GL_EXT_vertex_array_bgra") == SDL_TRUE;
     glGenFramebuffers(1, &m_fbo);
+    glGenFramebuffers(1, &m_backFbo);
+    glGenRenderbuffers(1, &m_backColour);
+    if (m_autoDepth)
+        glGenRenderbuffers(1, &m_autoDepth->glName);
+    AllocateBackBuffer();
     glDisable(GL_DITHER);
     glDisable(GL_LIGHTING);
     glEnable(GL_SCISSOR_TEST);
@@ -174,7 +176,7 @@ GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     }
     ApplySwapInterval();
-    m_dirty = kDirtyAll;
+    BindRenderTarget();
 }
 
 void GLDevice::ReleaseDriverObjects()
@@ -195,46 +197,56 @@ void GLDevice::ReleaseDriverObjects()
     m_liveDepth.clear();
     if (m_fbo)
         glDeleteFramebuffers(1, &m_fbo);
-    m_fbo = 0;
+    if (m_backFbo)
+        glDeleteFramebuffers(1, &m_backFbo);
+    if (m_backColour)
+        glDeleteRenderbuffers(1, &m_backColour);
+    if (m_autoDepth && m_autoDepth->glName)
+        glDeleteRenderbuffers(1, &m_autoDepth->glName);
+    m_fbo = m_backFbo = m_backColour = 0;
     SDL_GL_DeleteContext(m_context);
     m_context = nullptr;
 }
 
-bool GLDevice::DrawingToScreen() const
-{
-    return m_target->Kind() == SurfaceKind::BackBuffer;
-}
-
-unsigned GLDevice::TargetHeight() const
-{
-    if (!DrawingToScreen())
-        return m_target->Height();
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(m_window, &w, &h);
-    return static_cast<unsigned>(h);
-}
-
 // ---------------------------------------------------------------------------
 // Render targets and presentation
+
+// The back buffer is a framebuffer object of exactly the size asked for,
+// whatever the window's; Present copies it onto the window. Its rows run top
+// down like a render target's, and its colour has no alpha unless the format
+// has one, so that blending reads a destination alpha of 1.
+void GLDevice::AllocateBackBuffer()
+{
+    const GLsizei w = static_cast<GLsizei>(m_params.BackBufferWidth);
+    const GLsizei h = static_cast<GLsizei>(m_params.BackBufferHeight);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_backColour);
+    glRenderbufferStorage(GL_RENDERBUFFER, m_params.BackBufferFormat == D3DFMT_A8R8G8B8 ? GL_RGBA8 : GL_RGB8,
+                          w, h);
+    if (m_autoDepth)
+    {
+        glBindRenderbuffer(GL_RENDERBUFFER, m_autoDepth->glName);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, w, h);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_backFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_backColour);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
 HRESULT GLDevice::BindRenderTarget()
 {
     if (!m_context)
         return D3DERR_INVALIDCALL;
     m_dirty = kDirtyAll;
-    if (DrawingToScreen())
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        return D3D_OK;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                           m_target->OwnerTexture()->glName, 0);
-    const GLuint depth = m_depth && !m_depth->automatic ? m_depth->glName : 0;
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const bool screen = m_target->Kind() == SurfaceKind::BackBuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, screen ? m_backFbo : m_fbo);
+    if (!screen)
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               m_target->OwnerTexture()->glName, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                              m_depth ? m_depth->glName : 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_backFbo);
         return D3DERR_INVALIDCALL;
     }
     return D3D_OK;
@@ -242,6 +254,9 @@ HRESULT GLDevice::BindRenderTarget()
 
 HRESULT GLDevice::ResizeBackBuffer()
 {
+    if (m_autoDepth && !m_autoDepth->glName)
+        glGenRenderbuffers(1, &m_autoDepth->glName);
+    AllocateBackBuffer();
     ApplySwapInterval();
     return D3D_OK;
 }
@@ -274,7 +289,19 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
 {
     if (!m_context || m_inScene)
         return D3DERR_INVALIDCALL;
+    // The back buffer goes onto the whole window, its top row at the top.
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    const GLint bw = static_cast<GLint>(m_params.BackBufferWidth),
+                bh = static_cast<GLint>(m_params.BackBufferHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
+                      w == bw && h == bh ? GL_NEAREST : GL_LINEAR);
+    glEnable(GL_SCISSOR_TEST);
     SDL_GL_SwapWindow(m_window);
+    BindRenderTarget();
     if (m_pace)
         Pace();
     return D3D_OK;
@@ -284,25 +311,11 @@ bool GLDevice::ReadBackBuffer(const RECT& r, uint8_t* bgra)
 {
     if (!m_context)
         return false;
-    const unsigned w = r.right - r.left, h = r.bottom - r.top;
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    m_scratch.resize(static_cast<size_t>(w) * h * 4);
-    const GLint y = static_cast<GLint>(TargetHeight()) - r.bottom;
-    glReadPixels(r.left, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, m_scratch.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, previous);
-    // OpenGL's rows run bottom up; a back buffer without alpha reads opaque.
-    const bool opaque = !m_screenHasAlpha || m_params.BackBufferFormat != D3DFMT_A8R8G8B8;
-    for (unsigned row = 0; row < h; ++row)
-    {
-        uint8_t* d = bgra + static_cast<size_t>(row) * w * 4;
-        std::memcpy(d, m_scratch.data() + static_cast<size_t>(h - 1 - row) * w * 4,
-                    static_cast<size_t>(w) * 4);
-        if (opaque)
-            for (unsigned x = 0; x < w; ++x)
-                d[x * 4 + 3] = 255;
-    }
+    // The back buffer's rows run top down already, and without alpha it
+    // reads opaque.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
+    glReadPixels(r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    BindRenderTarget();
     return true;
 }
 
@@ -420,15 +433,14 @@ void GLDevice::ApplyRenderStates()
     }
     else
     {
-        // Direct3D's front faces are clockwise on screen; a render target is
-        // drawn upside down, which turns the winding over.
+        // Direct3D's front faces are clockwise on screen; drawing upside down
+        // (see ApplyTransforms) turns them counter-clockwise.
         glEnable(GL_CULL_FACE);
-        glFrontFace(DrawingToScreen() ? GL_CW : GL_CCW);
+        glFrontFace(GL_CCW);
         glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT : GL_BACK);
     }
     glShadeModel(rs[D3DRS_SHADEMODE] == 1 ? GL_FLAT : GL_SMOOTH);
-    const bool keepAlpha = DrawingToScreen() && m_screenHasAlpha;
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, keepAlpha ? GL_FALSE : GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const DWORD f = rs[D3DRS_TEXTUREFACTOR];
     const GLfloat factor[4] = {((f >> 16) & 0xff) / 255.0f, ((f >> 8) & 0xff) / 255.0f, (f & 0xff) / 255.0f,
                                (f >> 24) / 255.0f};
@@ -511,20 +523,17 @@ void GLDevice::ApplyTransforms()
     glLoadMatrixf(&modelView.m[0][0]);
     // Direct3D's pixel centres lie on integer coordinates, OpenGL's half a
     // pixel further: move every vertex by half a pixel of the viewport, and
-    // map Direct3D's depth range 0..1 onto OpenGL's -1..1. Render targets are
-    // drawn upside down so that their first row is the top one, as sampled.
+    // map Direct3D's depth range 0..1 onto OpenGL's -1..1. Every target is
+    // drawn upside down, so that its first row in memory is the top one, as
+    // Direct3D samples a render target and reads a back buffer.
     const float w = static_cast<float>(std::max<DWORD>(1, m_viewport.Width));
     const float h = static_cast<float>(std::max<DWORD>(1, m_viewport.Height));
     D3DMATRIX fix = IdentityMatrix();
     fix._33 = 2.0f;
     fix._41 = 1.0f / w;
-    fix._42 = -1.0f / h;
     fix._43 = -1.0f;
-    if (!DrawingToScreen())
-    {
-        fix._22 = -1.0f;
-        fix._42 = 1.0f / h;
-    }
+    fix._22 = -1.0f;
+    fix._42 = 1.0f / h;
     const D3DMATRIX projection = Multiply(m_projection, fix);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(&projection.m[0][0]);
@@ -533,11 +542,8 @@ void GLDevice::ApplyTransforms()
 void GLDevice::ApplyViewport()
 {
     const D3DVIEWPORT8& v = m_viewport;
-    GLint y = static_cast<GLint>(v.Y);
-    if (DrawingToScreen())
-        y = static_cast<GLint>(TargetHeight()) - static_cast<GLint>(v.Y + v.Height);
-    glViewport(v.X, y, v.Width, v.Height);
-    glScissor(v.X, y, v.Width, v.Height);
+    glViewport(v.X, v.Y, v.Width, v.Height);
+    glScissor(v.X, v.Y, v.Width, v.Height);
     glDepthRange(v.MinZ, v.MaxZ);
 }
 
@@ -646,10 +652,9 @@ HRESULT GLDevice::Clear(DWORD count, const void*, DWORD flags, D3DCOLOR colour, 
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET)
     {
-        const bool opaque = DrawingToScreen();
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(((colour >> 16) & 0xff) / 255.0f, ((colour >> 8) & 0xff) / 255.0f,
-                     (colour & 0xff) / 255.0f, opaque ? 1.0f : (colour >> 24) / 255.0f);
+                     (colour & 0xff) / 255.0f, (colour >> 24) / 255.0f);
         mask |= GL_COLOR_BUFFER_BIT;
         m_dirty |= kDirtyRenderState;
     }

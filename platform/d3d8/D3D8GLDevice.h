@@ -41,8 +41,7 @@ protected:
     HRESULT ResizeBackBuffer() override;
 
 private:
-    bool DrawingToScreen() const;
-    unsigned TargetHeight() const;
+    void AllocateBackBuffer();
     void ApplyState();
     void ApplyRenderStates();
     void ApplyStages();
@@ -59,7 +58,8 @@ private:
     SDL_Window* m_window;
     SDL_GLContext m_context;
     unsigned m_fbo = 0;
-    bool m_screenHasAlpha = false;
+    unsigned m_backFbo = 0;
+    unsigned m_backColour = 0;
     bool m_bgraColours = false;
     bool m_pace = false;
     uint64_t m_lastPresent = 0;

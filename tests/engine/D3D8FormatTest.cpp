@@ -4,8 +4,6 @@
 #include "platform/d3d8/PixelFormat.h"
 #include "tests/engine/D3D8TestDevice.h"
 
-#include <stb_image_write.h>
-
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -13,71 +11,13 @@
 #include <vector>
 
 using d3d8test::Bgra;
+using d3d8test::DdsFile;
 using d3d8test::DeviceFixture;
+using d3d8test::Dxt1Block;
+using d3d8test::PngFile;
 
 namespace
 {
-
-std::vector<uint8_t> DdsFile(unsigned w, unsigned h, uint32_t fourCC, const std::vector<uint8_t>& data)
-{
-    std::vector<uint8_t> f(128, 0);
-    auto put = [&](size_t at, uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            f[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    std::memcpy(f.data(), "DDS ", 4);
-    put(4, 124);
-    put(8, 0x1 | 0x2 | 0x4 | 0x1000);
-    put(12, h);
-    put(16, w);
-    put(76, 32);
-    if (fourCC)
-    {
-        put(80, 0x4);
-        put(84, fourCC);
-    }
-    else
-    {
-        put(80, 0x40 | 0x1);
-        put(88, 32);
-        put(92, 0x00ff0000);
-        put(96, 0x0000ff00);
-        put(100, 0x000000ff);
-        put(104, 0xff000000);
-    }
-    f.insert(f.end(), data.begin(), data.end());
-    return f;
-}
-
-// One 4×4 DXT1 block: red and blue end points; the top row walks through the
-// four palette entries, the other rows are blue.
-std::vector<uint8_t> Dxt1Block(bool transparentMode)
-{
-    const uint16_t red = 0xF800, blue = 0x001F;
-    const uint16_t c0 = transparentMode ? blue : red, c1 = transparentMode ? red : blue;
-    return {static_cast<uint8_t>(c0),
-            static_cast<uint8_t>(c0 >> 8),
-            static_cast<uint8_t>(c1),
-            static_cast<uint8_t>(c1 >> 8),
-            0xE4,
-            0x55,
-            0x55,
-            0x55};
-}
-
-std::vector<uint8_t> PngFile(int w, int h, const std::vector<uint8_t>& rgba)
-{
-    std::vector<uint8_t> out;
-    stbi_write_png_to_func(
-        [](void* ctx, void* data, int size)
-        {
-            auto* v = static_cast<std::vector<uint8_t>*>(ctx);
-            v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        },
-        &out, w, h, 4, rgba.data(), w * 4);
-    return out;
-}
 
 TEST(D3DXMatrices, FollowRowVectorConventions)
 {

@@ -8,10 +8,12 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace d3d8test
 {
@@ -155,6 +157,68 @@ inline std::array<int, 4> Bgra(uint32_t argb)
 {
     return {static_cast<int>(argb & 0xff), static_cast<int>((argb >> 8) & 0xff),
             static_cast<int>((argb >> 16) & 0xff), static_cast<int>(argb >> 24)};
+}
+
+// Image files made in memory for the loaders.
+inline std::vector<uint8_t> DdsFile(unsigned w, unsigned h, uint32_t fourCC, const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> f(128, 0);
+    auto put = [&](size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            f[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    std::memcpy(f.data(), "DDS ", 4);
+    put(4, 124);
+    put(8, 0x1 | 0x2 | 0x4 | 0x1000);
+    put(12, h);
+    put(16, w);
+    put(76, 32);
+    if (fourCC)
+    {
+        put(80, 0x4);
+        put(84, fourCC);
+    }
+    else
+    {
+        put(80, 0x40 | 0x1);
+        put(88, 32);
+        put(92, 0x00ff0000);
+        put(96, 0x0000ff00);
+        put(100, 0x000000ff);
+        put(104, 0xff000000);
+    }
+    f.insert(f.end(), data.begin(), data.end());
+    return f;
+}
+
+// One 4×4 DXT1 block: red and blue end points; the top row walks through the
+// four palette entries, the other rows are blue.
+inline std::vector<uint8_t> Dxt1Block(bool transparentMode)
+{
+    const uint16_t red = 0xF800, blue = 0x001F;
+    const uint16_t c0 = transparentMode ? blue : red, c1 = transparentMode ? red : blue;
+    return {static_cast<uint8_t>(c0),
+            static_cast<uint8_t>(c0 >> 8),
+            static_cast<uint8_t>(c1),
+            static_cast<uint8_t>(c1 >> 8),
+            0xE4,
+            0x55,
+            0x55,
+            0x55};
+}
+
+inline std::vector<uint8_t> PngFile(int w, int h, const std::vector<uint8_t>& rgba)
+{
+    std::vector<uint8_t> out;
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size)
+        {
+            auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+            v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &out, w, h, 4, rgba.data(), w * 4);
+    return out;
 }
 
 } // namespace d3d8test
