@@ -3,7 +3,6 @@
 // fields and internal operations directly (window, timing, geometry, input),
 // so they are public.
 #include "engine/ENG.h"
-#include "engine/GfxCounters.h"
 #include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32System.h"
 
@@ -295,7 +294,6 @@ public:
     int blendMode = -1;
     engTexture currentTexture = nullptr;
     engTexture currentMask = nullptr;
-    engGfxCounters gfxCounters;
 
     // --- sound ---------------------------------------------------------------
     HMODULE soundModule = nullptr;
@@ -311,6 +309,7 @@ public:
     bool mouseOver = false;
     bool captured = false;
     BYTE keyStates[256] = {};
+    bool keyStatesMarked = false; // something may be set in keyStates
     std::deque<engInputEvent> eventQueue;
 
     // --- files ---------------------------------------------------------------

@@ -143,6 +143,7 @@ void ENG_Impl::BuildEvent(int key, int type, int scan, int flags, int x, int y)
 {
     engInputEvent ev = {};
     ev.type = type;
+    keyStatesMarked = true;
     BYTE keyboard[256];
     GetKeyboardState(keyboard);
 
@@ -328,20 +329,25 @@ void ENG_Impl::UpdateMouseOver()
     }
     POINT pt;
     RECT rc;
+    POINT origin = {0, 0};
     GetCursorPos(&pt);
     GetClientRect(window, &rc);
-    POINT topLeft = {rc.left, rc.top};
-    POINT bottomRight = {rc.right, rc.bottom};
-    ClientToScreen(window, &topLeft);
-    ClientToScreen(window, &bottomRight);
-    mouseOver = pt.x >= topLeft.x && pt.x < bottomRight.x && pt.y >= topLeft.y && pt.y < bottomRight.y &&
-                WindowFromPoint(pt) == window;
+    ClientToScreen(window, &origin);
+    pt.x -= origin.x;
+    pt.y -= origin.y;
+    mouseOver = pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom &&
+                WindowFromPoint(POINT{pt.x + origin.x, pt.y + origin.y}) == window;
 }
 
 void ENG_Impl::ClearQueue()
 {
-    std::memset(keyStates, 0, sizeof keyStates);
-    eventQueue.clear();
+    // Most frames bring no input: the table is wiped only after a key or
+    // button marked it.
+    if (keyStatesMarked)
+        std::memset(keyStates, 0, sizeof keyStates);
+    keyStatesMarked = false;
+    if (!eventQueue.empty())
+        eventQueue.clear();
     lastKey = 0;
     lastChar = 0;
     wheel = 0;

@@ -7,9 +7,10 @@
 namespace
 {
 
+std::deque<MSG> queue;
+
 std::deque<MSG>& Queue()
 {
-    static std::deque<MSG> queue;
     return queue;
 }
 

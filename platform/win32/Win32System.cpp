@@ -104,8 +104,20 @@ BOOL GetSystemPowerStatus(SYSTEM_POWER_STATUS* status)
 {
     if (!status)
         return FALSE;
-    int percent = -1;
-    const SDL_PowerState state = SDL_GetPowerInfo(nullptr, &percent);
+    // The system's battery files are read at most every two seconds: the
+    // status changes slowly and reading it costs far more than a frame.
+    static int percent = -1;
+    static SDL_PowerState state = SDL_POWERSTATE_UNKNOWN;
+    static bool known = false;
+    static timespec lastRead;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (!known || now.tv_sec - lastRead.tv_sec >= 2)
+    {
+        state = SDL_GetPowerInfo(nullptr, &percent);
+        lastRead = now;
+        known = true;
+    }
     *status = SYSTEM_POWER_STATUS{255, 255, 255, 0, 0xFFFFFFFFu, 0xFFFFFFFFu};
     switch (state)
     {

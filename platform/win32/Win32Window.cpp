@@ -22,10 +22,13 @@ std::map<std::string, ClassRecord>& Classes()
     return classes;
 }
 
+// Looked up on every frame (IsWindow), so a plain global rather than a
+// function-local one with its guard.
+std::vector<HWND> windowList;
+
 std::vector<HWND>& WindowList()
 {
-    static std::vector<HWND> windows;
-    return windows;
+    return windowList;
 }
 
 bool detachedWindows = false;
