@@ -3,6 +3,7 @@
 // fields and internal operations directly (window, timing, geometry, input),
 // so they are public.
 #include "engine/ENG.h"
+#include "engine/GfxCounters.h"
 #include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32System.h"
 
@@ -294,6 +295,7 @@ public:
     int blendMode = -1;
     engTexture currentTexture = nullptr;
     engTexture currentMask = nullptr;
+    engGfxCounters gfxCounters;
 
     // --- sound ---------------------------------------------------------------
     HMODULE soundModule = nullptr;
