@@ -16,8 +16,8 @@ namespace
 {
 
 const int kSprites = 2000;
-const int kFramesPerRound = 5;
-const int kRounds = 15;
+const int kFramesPerRound = 10;
+const int kRounds = 31;
 const double kTarget = 1.15;
 
 double Now()
@@ -102,7 +102,7 @@ int main()
             baseline.push_back(TimeRound(engine, straight));
         }
         bench::PrintTableHeader();
-        bench::PrintTableRow("2000 sprites, 5 frames", viaSprites, baseline, "ms");
+        bench::PrintTableRow("2000 sprites, 10 frames", viaSprites, baseline, "ms");
         bench::PrintRatio("sprites_2000_per_frame", viaSprites, baseline, kTarget);
     }
     engine->Release();
