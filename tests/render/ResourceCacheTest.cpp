@@ -200,6 +200,7 @@ TEST_F(Cache, UnreadableFontsStayCachedWithoutGlyphsAndSayWhy)
     EXPECT_EQ(Count("Font d/bad.fnt has incorrect format."), 1);
     EXPECT_EQ(Count("Font d/nobitmap.fnt: bitmap gone.png cannot be loaded."), 1);
     EXPECT_EQ(Count("bitmap ../../etc/x.png is not a file beside the font"), 1);
+    EXPECT_EQ(Count("Can't load resource: d/absent.fnt"), 1);
 }
 
 } // namespace
