@@ -172,6 +172,22 @@ bool ENG_Impl::System_Initiate()
 {
     System_Log("ENG Started..");
     System_Log("ENG version: %X.%X", 1, 0x80);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    System_Log("Date: %02d.%02d.%d, %02d:%02d:%02d\n", now.wDay, now.wMonth, now.wYear, now.wHour,
+               now.wMinute, now.wSecond);
+    char exe[4096];
+    const DWORD exeLength = GetModuleFileNameA(nullptr, exe, sizeof exe);
+    System_Log("Application: %s", exeLength ? exe : "");
+    OSVERSIONINFOA os = {};
+    os.dwOSVersionInfoSize = sizeof os;
+    GetVersionExA(&os);
+    System_Log("OS: Windows %ld.%ld.%ld", static_cast<long>(os.dwMajorVersion),
+               static_cast<long>(os.dwMinorVersion), static_cast<long>(os.dwBuildNumber));
+    MEMORYSTATUS memory;
+    GlobalMemoryStatus(&memory);
+    System_Log("Memory: %ldK total, %ldK free\n", static_cast<long>(memory.dwTotalPhys / 1024),
+               static_cast<long>(memory.dwAvailPhys / 1024));
     if (!OpenWindow())
         return false;
     if (!GfxInit())
@@ -215,11 +231,13 @@ bool ENG_Impl::OpenWindow()
 
     HWND hwnd = nullptr;
     if (windowed)
-        hwnd = CreateWindowExA(0, kWindowClass, title.c_str(), static_cast<DWORD>(windowedStyle), windowedRect.left,
-                               windowedRect.top, width, height, parentWindow, nullptr, instance, nullptr);
+        hwnd = CreateWindowExA(0, kWindowClass, title.c_str(), static_cast<DWORD>(windowedStyle),
+                               windowedRect.left, windowedRect.top, width, height, parentWindow, nullptr,
+                               instance, nullptr);
     else
-        hwnd = CreateWindowExA(WS_EX_TOPMOST, kWindowClass, title.c_str(), static_cast<DWORD>(fullscreenStyle), 0,
-                               0, screenWidth, screenHeight, nullptr, nullptr, instance, nullptr);
+        hwnd =
+            CreateWindowExA(WS_EX_TOPMOST, kWindowClass, title.c_str(), static_cast<DWORD>(fullscreenStyle),
+                            0, 0, screenWidth, screenHeight, nullptr, nullptr, instance, nullptr);
     if (!hwnd)
     {
         PostError("Can't create window");
@@ -233,8 +251,8 @@ bool ENG_Impl::OpenWindow()
     Random_Seed(0);
     kernel32Module = LoadLibraryA("kernel32.dll");
     if (kernel32Module)
-        getPowerStatusProc =
-            reinterpret_cast<GetSystemPowerStatusProc>(GetProcAddress(kernel32Module, "GetSystemPowerStatus"));
+        getPowerStatusProc = reinterpret_cast<GetSystemPowerStatusProc>(
+            GetProcAddress(kernel32Module, "GetSystemPowerStatus"));
     UpdatePowerStatus();
     InputInit();
     frameStart = fpsStart = timeGetTime();

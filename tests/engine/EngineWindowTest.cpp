@@ -6,6 +6,9 @@
 
 #include <SDL.h>
 
+#include <fstream>
+#include <sstream>
+
 using namespace engine_test;
 
 namespace
@@ -22,6 +25,8 @@ protected:
         eng->System_SetStateBool(ENG_USESOUND, false);
         eng->System_SetStateBool(ENG_WINDOWED, true);
         eng->System_SetStateString(ENG_TITLE, "Caf\xE9");
+        logPath = TempFolder() + "engine.log";
+        eng->System_SetStateString(ENG_LOGFILE, logPath.c_str());
         ASSERT_TRUE(eng->System_Initiate()) << eng->System_GetErrorMessage();
         sdl = Win32GetSDLWindow(eng->window);
         ASSERT_NE(sdl, nullptr);
@@ -82,7 +87,16 @@ protected:
         return events;
     }
 
+    std::string LogText()
+    {
+        std::ifstream in(logPath, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
     FakeClock clock;
+    std::string logPath;
     ENG_Impl* eng = nullptr;
     SDL_Window* sdl = nullptr;
     Uint32 id = 0;
@@ -97,6 +111,18 @@ TEST_F(EngineWindow, WindowIsAnOpenGLWindowWithTheTitleInUtf8)
     // The device may have moved the size to a mode the display offers.
     EXPECT_EQ(w, eng->System_GetStateInt(ENG_SCREENWIDTH));
     EXPECT_EQ(h, eng->System_GetStateInt(ENG_SCREENHEIGHT));
+}
+
+TEST_F(EngineWindow, EngineLogHasTheStartBannerAndTheShutdownLines)
+{
+    const std::string start = LogText();
+    EXPECT_EQ(start.rfind("ENG Started..\nENG version: 1.80\nDate: ", 0), 0u) << start;
+    EXPECT_NE(start.find("\nOS: Windows "), std::string::npos);
+    EXPECT_NE(start.find("\nMemory: "), std::string::npos);
+    eng->Release();
+    const std::string all = LogText();
+    EXPECT_NE(all.find("\n\nFinishing..\n"), std::string::npos);
+    EXPECT_EQ(all.substr(all.size() - 9), "The End.\n");
 }
 
 TEST_F(EngineWindow, KeysArriveAsVirtualKeysWithCharacters)
