@@ -3,7 +3,6 @@
 // goes away.
 #include "game/ScriptRegistrations.h"
 
-void RegisterCompositeObjectLuaApi(lua_State*) {}
 void RegisterElementLuaApi(lua_State*) {}
 void RegisterGUIElementLuaApi(lua_State*) {}
 void RegisterSpriteElementLuaApi(lua_State*) {}
