@@ -577,9 +577,11 @@ int GetSystemMetrics(int index)
     case SM_CXSCREEN:
     case SM_CYSCREEN:
     {
+        // Detached windows (tests) see a fixed 1920x1080 screen; otherwise
+        // the desktop's size, which needs SDL's video up.
         SDL_DisplayMode mode;
         int w = 1920, h = 1080;
-        if (win32::VideoReady() && SDL_GetDesktopDisplayMode(0, &mode) == 0)
+        if (!detachedWindows && win32::EnsureVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0)
         {
             w = mode.w;
             h = mode.h;
