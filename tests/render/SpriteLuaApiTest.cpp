@@ -162,6 +162,38 @@ TEST_F(SpriteScripts, AnAnimationKeptOnlyInAVariableOutlivesThePool)
     held->Release();
 }
 
+// A control that carries a clipper as its second base, as GUI controls do.
+struct ClippedControl : ph::RefCounter, pr::RenderClipper
+{
+    int own = 7;
+};
+
+TEST_F(SpriteScripts, RenderClipperIsReachedAsASecondBase)
+{
+    luabind::module(L)[luabind::class_<ClippedControl, luabind::bases<ph::RefCounter, pr::RenderClipper>>(
+        "ClippedControl")];
+    ClippedControl control;
+    luabind::globals(L)["control"] = &control;
+    ASSERT_EQ(Run("control:SetClippingRect(4, 5, 6, 7)"), "");
+    EXPECT_TRUE(control.IsClipping());
+    EXPECT_EQ(control.GetClipX(), 4);
+    EXPECT_EQ(control.GetClipHeight(), 7);
+    EXPECT_EQ(control.own, 7);
+    EXPECT_EQ(control.GetRefCount(), 1);
+}
+
+TEST_F(SpriteScripts, WrongArgumentsAreScriptErrors)
+{
+    ph::AutoreleasePool pool;
+    ASSERT_EQ(Run("a = CreateAnimation('d/strip', 0, 0, 32, 32, 4, 4)"), "");
+    EXPECT_NE(Run("a:SetFrame('x')"), "");
+    EXPECT_NE(Run("a:SetColor(12)"), "");
+    EXPECT_NE(Run("CreateAnimation()"), "");
+    EXPECT_NE(Run("Animation(nil)"), "");
+    EXPECT_EQ(Run("a:SetFrame(1); f = a.frame"), "");
+    EXPECT_EQ(Number("f"), 1);
+}
+
 TEST_F(SpriteScripts, RenderClipperMethodsWorkOnEngineClippers)
 {
     pr::RenderClipper a, b;
