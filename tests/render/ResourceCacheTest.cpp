@@ -181,6 +181,13 @@ TEST_F(Cache, FontsAreSharedByNameAndFindTheirBitmapBeside)
     ASSERT_NE(f->GetTexture(), nullptr);
     EXPECT_EQ(f->GetTexture()->GetImageWidth(), 8);
     EXPECT_EQ(f->GetStringWidth("AA"), 8);
+
+    // Named as on Windows, the description and its bitmap are still found.
+    pr::Font* windows = cache->GetFont("D\\F.FNT");
+    ASSERT_NE(windows, nullptr);
+    EXPECT_NE(windows, f);
+    ASSERT_NE(windows->GetTexture(), nullptr);
+    EXPECT_TRUE(windows->HasGlyph('A'));
 }
 
 TEST_F(Cache, UnreadableFontsStayCachedWithoutGlyphsAndSayWhy)
