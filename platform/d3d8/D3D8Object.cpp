@@ -17,6 +17,11 @@ namespace
 {
 
 D3D8WindowResolver g_resolver = nullptr;
+
+const UINT kCommonSizes[][2] = {{640, 480},   {800, 600},   {1024, 768},  {1152, 864},
+                                {1280, 720},  {1280, 800},  {1280, 960},  {1280, 1024},
+                                {1366, 768},  {1440, 900},  {1600, 900},  {1600, 1200},
+                                {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440}};
 D3D8CreateFunction g_create = nullptr;
 
 D3DFORMAT FormatOf(Uint32 pixelFormat)
@@ -172,7 +177,17 @@ private:
                                        static_cast<UINT>(m.refresh_rate), FormatOf(m.format)});
             D3DDISPLAYMODE desktop;
             if (SUCCEEDED(GetAdapterDisplayMode(0, &desktop)))
+            {
                 m_modes.push_back(desktop);
+                // The back buffer is scaled onto the window, so every common
+                // size up to the desktop's works as a full-screen mode, as a
+                // display adapter would list them (a virtual X server or the
+                // off-screen driver lists only the desktop).
+                for (const auto& size : kCommonSizes)
+                    if (size[0] <= desktop.Width && size[1] <= desktop.Height)
+                        for (D3DFORMAT f : {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8})
+                            m_modes.push_back({size[0], size[1], desktop.RefreshRate, f});
+            }
             // One entry per size and format, smallest first: a search that
             // prefers the later of equal candidates then takes the larger mode.
             auto key = [](const D3DDISPLAYMODE& d) { return std::make_tuple(d.Width, d.Height, d.Format); };

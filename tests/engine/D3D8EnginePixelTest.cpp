@@ -2,6 +2,7 @@
 // window on the off-screen driver, pixels read back from the back buffer.
 #include "engine/ENG_Impl.h"
 #include "foundation/EngineContext.h"
+#include "tests/engine/D3D8EngineQuad.h"
 #include "tests/engine/D3D8TestDevice.h"
 
 #include <cstdlib>
@@ -13,14 +14,7 @@ namespace
 
 engQuad Quad(float x0, float y0, float x1, float y1, engTexture tex, int blend, uint32_t colour = 0xFFFFFFFF)
 {
-    engQuad q;
-    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-    const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
-    for (int i = 0; i < 4; ++i)
-        q.v[i] = {xs[i], ys[i], 0.5f, colour, us[i], vs[i], us[i], vs[i]};
-    q.tex = tex;
-    q.blend = blend;
-    return q;
+    return d3d8test::EngineQuad(x0, y0, x1, y1, tex, blend, colour);
 }
 
 class EnginePixels : public ::testing::Test

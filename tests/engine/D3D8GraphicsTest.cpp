@@ -3,6 +3,7 @@
 #include "engine/ENG_Impl.h"
 #include "platform/d3d8/D3D8Recording.h"
 #include "platform/d3d8/D3DX8.h"
+#include "tests/engine/D3D8EngineQuad.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,7 @@ namespace
 
 engQuad Quad(float x, float y, float size, engTexture tex, int blend, uint32_t colour = 0xFFFFFFFF)
 {
-    engQuad q;
-    const float xs[4] = {x, x + size, x + size, x}, ys[4] = {y, y, y + size, y + size};
-    const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
-    for (int i = 0; i < 4; ++i)
-        q.v[i] = {xs[i], ys[i], 0.5f, colour, us[i], vs[i], us[i], vs[i]};
-    q.tex = tex;
-    q.blend = blend;
-    return q;
+    return d3d8test::EngineQuad(x, y, x + size, y + size, tex, blend, colour);
 }
 
 class EngineGraphics : public ::testing::Test
