@@ -31,7 +31,6 @@ void RegisterSimpleButtonLuaApi(lua_State*) {}
 void RegisterGUIEffectLuaApi(lua_State*) {}
 void RegisterPulsatingEffectLuaApi(lua_State*) {}
 void RegisterFadeEffectLuaApi(lua_State*) {}
-void RegisterAudioManagerLuaApi(lua_State*) {}
 void RegisterSoundElementLuaApi(lua_State*) {}
 void RegisterVoiceElementLuaApi(lua_State*) {}
 void RegisterGUIControlLuaApi(lua_State*) {}
