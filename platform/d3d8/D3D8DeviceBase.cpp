@@ -226,6 +226,7 @@ HRESULT DeviceBase::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
     if (!surface || width == 0 || height == 0 || format != D3DFMT_D16)
         return D3DERR_INVALIDCALL;
     Surface* s = new Surface(this, SurfaceKind::DepthStencil, width, height, format, nullptr);
+    s->countsForReset = true;
     ++m_defaultPoolResources;
     DepthSurfaceCreated(s);
     *surface = s;

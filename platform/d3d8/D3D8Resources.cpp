@@ -120,11 +120,11 @@ Surface::~Surface()
 {
     if (m_kind == SurfaceKind::DepthStencil)
         m_device->DepthSurfaceDestroyed(this);
-    // A texture's surface counts in its texture's pool.
-    const D3DPOOL pool = m_texture ? m_texture->Pool() : D3DPOOL_DEFAULT;
     if (m_texture)
         m_texture->Release();
-    m_device->ResourceGone(pool);
+    // Only a depth surface made on its own counts among the objects a reset
+    // must see released; a texture's surface counts with its texture.
+    m_device->ResourceGone(countsForReset ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED);
 }
 
 void Surface::Resize(unsigned width, unsigned height)

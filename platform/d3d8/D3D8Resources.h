@@ -113,8 +113,9 @@ public:
     unsigned Height() const { return m_height; }
     void Resize(unsigned width, unsigned height);
 
-    unsigned glName = 0;    // renderbuffer of a depth surface
-    bool automatic = false; // the device's own back buffer or depth buffer
+    unsigned glName = 0;         // renderbuffer of a depth surface
+    bool automatic = false;      // the device's own back buffer or depth buffer
+    bool countsForReset = false; // a depth surface of the default pool, made on its own
 
 private:
     SurfaceKind m_kind;

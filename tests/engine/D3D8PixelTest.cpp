@@ -207,4 +207,25 @@ TEST_F(D3D8Pixels, DepthKeepsTheNearerQuadAndClipsOutsideZeroToOne)
     EXPECT_EQ(Bgra(0xFF000000), Pixel(21, 21));
 }
 
+TEST_F(D3D8Pixels, ResetWaitsForEveryDefaultPoolObjectAndRestoresDefaultStates)
+{
+    device->EndScene();
+    IDirect3DTexture8* target = nullptr;
+    ASSERT_EQ(D3D_OK, D3DXCreateTexture(device, 8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
+                                        D3DPOOL_DEFAULT, &target));
+    IDirect3DSurface8* surface = nullptr;
+    target->GetSurfaceLevel(0, &surface);
+    surface->Release();
+    vb->Release();
+    vb = nullptr;
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->Reset(&params)) << "the render target is alive";
+    target->Release();
+    device->SetStreamSource(0, nullptr, 0);
+    ASSERT_EQ(D3D_OK, device->Reset(&params));
+    DWORD lighting = FALSE;
+    device->GetRenderState(D3DRS_LIGHTING, &lighting);
+    EXPECT_EQ(TRUE, lighting);
+    device->BeginScene();
+}
+
 } // namespace
