@@ -89,6 +89,15 @@ wf::AudioTrackImpl* Impl(wf::AudioTrack* track)
     return static_cast<wf::AudioTrackImpl*>(track);
 }
 
+// Lets the audio thread play a little of a playing track: at least `least` seconds
+// of it, within a generous limit for a loaded machine.
+void PlayFor(wf::AudioTrack& track, float least = 0.05f)
+{
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (track.GetPosition() < least && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+}
+
 class AudioManagerTest : public ::testing::Test
 {
 protected:
@@ -169,7 +178,7 @@ TEST_F(AudioManagerTest, PauseSavesThePositionStopWhilePausedIsIgnoredAndPlayRes
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->GetSampleRate(), 22050);
     track->Play();
-    std::this_thread::sleep_for(80ms);
+    PlayFor(*track);
     track->Pause();
     EXPECT_FALSE(track->IsPlaying());
     EXPECT_TRUE(track->IsPaused());
@@ -205,7 +214,7 @@ TEST_F(AudioManagerTest, PauseAllHoldsExactlyThePlayingTracksUntilResumeAll)
     sound->Play();
     music->Play();
     paused->Play();
-    std::this_thread::sleep_for(40ms);
+    PlayFor(*music);
     paused->Pause();
 
     audio.PauseAll();
@@ -458,7 +467,7 @@ TEST_F(AudioScriptTest, PlayMusicHandsOverFromTheCurrentTrack)
 
     // The current track again: its fade-out is at once replaced by a fade-in from
     // silence, and it plays on from where it was.
-    std::this_thread::sleep_for(50ms);
+    PlayFor(*b);
     const float at = b->GetPosition();
     EXPECT_GT(at, 0.0f);
     Run("am:PlayMusic('b', true)");
@@ -503,7 +512,7 @@ TEST_F(AudioScriptTest, PauseAndResumeMusicByName)
     Run("am = GetAudioManager() LoadMusic('a', 'a.wav') am:PlayMusic('a', false)");
     wf::AudioTrackImpl* a = Music("a");
     ASSERT_NE(a, nullptr);
-    std::this_thread::sleep_for(50ms);
+    PlayFor(*a);
     Run("am:pauseMusic('a') assert(not am:IsMusicPlaying('a'))");
     const float saved = a->GetPosition();
     EXPECT_GT(saved, 0.0f);
