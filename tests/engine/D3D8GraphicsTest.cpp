@@ -4,6 +4,7 @@
 #include "platform/d3d8/D3D8Recording.h"
 #include "platform/d3d8/D3DX8.h"
 #include "tests/engine/D3D8EngineQuad.h"
+#include "tests/engine/D3D8TestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -553,6 +554,81 @@ TEST_F(EngineGraphics, RenderTargetsDrawOffScreenAndComeBackAfterAReset)
     EXPECT_TRUE(draws[0].toScreen);
     EXPECT_EQ(eng->Target_GetTexture(target), target->texture);
     eng->Target_Free(target);
+}
+
+TEST_F(EngineGraphics, HandFilledBatchesDrawWhatTheCountSays)
+{
+    Start();
+    const engTexture t = Texture();
+    ASSERT_TRUE(eng->Gfx_BeginScene());
+    int max = 0;
+    engVertex* v = eng->Gfx_StartBatch(ENG_PRIM_QUADS, t, nullptr, 2, &max);
+    ASSERT_NE(nullptr, v);
+    EXPECT_EQ(1000, max);
+    for (int i = 0; i < 8; ++i)
+        v[i] = {static_cast<float>(i), 0, 0.5f, 0xFF00FF00, 0, 0, 0, 0};
+    eng->Gfx_FinishBatch(2);
+    EXPECT_EQ(nullptr, eng->Gfx_StartBatch(7, t, nullptr, 2, &max)) << "no such primitive kind";
+    EXPECT_EQ(0, max);
+    v = eng->Gfx_StartBatch(ENG_PRIM_LINES, nullptr, nullptr, 2, &max);
+    ASSERT_NE(nullptr, v);
+    EXPECT_EQ(2000, max);
+    eng->Gfx_FinishBatch(100000); // cut to what the buffer holds
+    eng->Gfx_EndScene();
+    ASSERT_EQ(2u, device->draws.size());
+    EXPECT_EQ(4u, device->draws[0].primitiveCount);
+    EXPECT_EQ(t, device->draws[0].textures[0]);
+    EXPECT_EQ(5.0f, reinterpret_cast<const engVertex*>(device->draws[0].vertices.data())[5].x);
+    EXPECT_EQ(2000u, device->draws[1].primitiveCount);
+    FreeTextures();
+}
+
+TEST_F(EngineGraphics, FreeingTheBoundTextureDrawsItsQuadsAndUnbindsIt)
+{
+    Start();
+    engTexture t = eng->Texture_Create(4, 4);
+    ASSERT_NE(nullptr, t);
+    ASSERT_TRUE(eng->Gfx_BeginScene());
+    engQuad q = Quad(0, 0, 4, t, 2);
+    eng->Gfx_RenderQuad(&q);
+    eng->Texture_Free(t);
+    EXPECT_EQ(nullptr, eng->currentTexture);
+    ASSERT_EQ(1u, device->draws.size()) << "its quads were drawn first";
+    IDirect3DBaseTexture8* bound = reinterpret_cast<IDirect3DBaseTexture8*>(1);
+    device->GetTexture(0, &bound);
+    EXPECT_EQ(nullptr, bound);
+    eng->Gfx_EndScene();
+}
+
+TEST_F(EngineGraphics, TexturesLoadFromMemoryWithTheirImageSize)
+{
+    Start();
+    std::vector<uint8_t> rgba(5 * 3 * 4, 255);
+    const std::vector<uint8_t> png = d3d8test::PngFile(5, 3, rgba);
+    engTexture t =
+        eng->Texture_Load(reinterpret_cast<const char*>(png.data()), static_cast<uint32_t>(png.size()));
+    ASSERT_NE(nullptr, t) << eng->errorText;
+    EXPECT_EQ(5, eng->Texture_GetWidth(t, true));
+    EXPECT_EQ(3, eng->Texture_GetHeight(t, true));
+    EXPECT_EQ(5, eng->Texture_GetWidth(t));
+    uint32_t* texels = eng->Texture_Lock(t, true, 1, 1, 2, 2);
+    ASSERT_NE(nullptr, texels);
+    EXPECT_EQ(0xFFFFFFFFu, texels[0]);
+    eng->Texture_Unlock(t);
+
+    engTexture chain =
+        eng->Texture_Load(reinterpret_cast<const char*>(png.data()), static_cast<uint32_t>(png.size()), true);
+    ASSERT_NE(nullptr, chain);
+    EXPECT_EQ(3u, chain->GetLevelCount()) << "5 x 3, 2 x 1, 1 x 1";
+    eng->Texture_Free(chain);
+
+    const char garbage[] = "not an image at all";
+    EXPECT_EQ(nullptr, eng->Texture_Load(garbage, sizeof garbage));
+    EXPECT_EQ("Can't create texture", eng->errorText);
+    EXPECT_EQ(0, eng->Texture_GetWidth(nullptr, true));
+    EXPECT_EQ(0, eng->Texture_GetWidth(nullptr));
+    eng->Texture_Free(t);
+    EXPECT_EQ(nullptr, eng->textureList);
 }
 
 } // namespace
