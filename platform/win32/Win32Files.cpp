@@ -1,5 +1,7 @@
 #include "platform/win32/Win32Files.h"
 
+#include "platform/win32/Win32Internal.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -15,12 +17,7 @@
 namespace
 {
 
-struct Win32Handle
-{
-    virtual ~Win32Handle() {}
-};
-
-struct FileHandle : Win32Handle
+struct FileHandle : win32::KernelObject
 {
     int fd = -1;
     ~FileHandle() override
@@ -30,7 +27,7 @@ struct FileHandle : Win32Handle
     }
 };
 
-struct FindHandle : Win32Handle
+struct FindHandle : win32::KernelObject
 {
     std::vector<WIN32_FIND_DATAA> entries;
     size_t next = 0;
@@ -153,12 +150,12 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data)
     }
     *data = find->entries[0];
     find->next = 1;
-    return static_cast<Win32Handle*>(find);
+    return static_cast<win32::KernelObject*>(find);
 }
 
 BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data)
 {
-    FindHandle* find = dynamic_cast<FindHandle*>(static_cast<Win32Handle*>(handle));
+    FindHandle* find = dynamic_cast<FindHandle*>(static_cast<win32::KernelObject*>(handle));
     if (handle == INVALID_HANDLE_VALUE || !find || !data || find->next >= find->entries.size())
         return FALSE;
     *data = find->entries[find->next++];
@@ -169,7 +166,7 @@ BOOL FindClose(HANDLE handle)
 {
     if (!handle || handle == INVALID_HANDLE_VALUE)
         return FALSE;
-    FindHandle* find = dynamic_cast<FindHandle*>(static_cast<Win32Handle*>(handle));
+    FindHandle* find = dynamic_cast<FindHandle*>(static_cast<win32::KernelObject*>(handle));
     if (!find)
         return FALSE;
     delete find;
@@ -204,14 +201,14 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPVOID, DWORD creation, DWO
         return INVALID_HANDLE_VALUE;
     FileHandle* file = new FileHandle;
     file->fd = fd;
-    return static_cast<Win32Handle*>(file);
+    return static_cast<win32::KernelObject*>(file);
 }
 
 static FileHandle* AsFile(HANDLE handle)
 {
     if (!handle || handle == INVALID_HANDLE_VALUE)
         return nullptr;
-    return dynamic_cast<FileHandle*>(static_cast<Win32Handle*>(handle));
+    return dynamic_cast<FileHandle*>(static_cast<win32::KernelObject*>(handle));
 }
 
 DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh)
@@ -270,10 +267,13 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written,
 
 BOOL CloseHandle(HANDLE handle)
 {
-    FileHandle* file = AsFile(handle);
-    if (!file)
+    if (!handle || handle == INVALID_HANDLE_VALUE)
         return FALSE;
-    delete file;
+    win32::KernelObject* object = static_cast<win32::KernelObject*>(handle);
+    // A search is ended with FindClose, not here.
+    if (dynamic_cast<FindHandle*>(object))
+        return FALSE;
+    delete object;
     return TRUE;
 }
 

@@ -35,6 +35,12 @@ struct HCURSOR__
 namespace win32
 {
 
+// What a HANDLE points at: files, searches, processes. CloseHandle deletes it.
+struct KernelObject
+{
+    virtual ~KernelObject() {}
+};
+
 const std::vector<HWND>& Windows();
 HWND WindowFromSdlId(uint32_t id);
 // The window that receives key input: the focused one, else the first.
