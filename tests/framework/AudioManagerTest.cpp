@@ -6,6 +6,7 @@
 #include "framework/AudioManagerImpl.h"
 #include "framework/AudioManagerLuaApi.h"
 #include "framework/ScriptHost.h"
+#include "tests/foundation/ZipFixtures.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestLog.h"
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <thread>
@@ -41,8 +43,8 @@ public:
     }
     ~SoundFolder()
     {
-        for (auto it = m_made.rbegin(); it != m_made.rend(); ++it)
-            std::remove(it->c_str());
+        for (const std::string& made : m_made)
+            std::remove(made.c_str());
         rmdir(m_path.c_str());
         ph::FileSystem::Instance()->SetBasePath("");
     }
@@ -50,7 +52,7 @@ public:
     // A sine tone of `seconds`, 16-bit WAV. `name` may hold one folder.
     void Tone(const std::string& name, double seconds, int rate = 22050, int channels = 1)
     {
-        const std::string path = Made(name);
+        const std::string path = File(name);
         SF_INFO info{};
         info.channels = channels;
         info.samplerate = rate;
@@ -66,10 +68,15 @@ public:
         sf_close(file);
     }
 
-    void Junk(const std::string& name) { std::ofstream(Made(name)) << "RIFF\x10\0\0\0WAVEjunk, not a sound"; }
+    // A RIFF header with nothing a decoder can read behind it.
+    void Junk(const std::string& name)
+    {
+        static const char junk[] = "RIFF\x10\0\0\0WAVEjunk, not a sound";
+        std::ofstream(File(name), std::ios::binary).write(junk, sizeof junk - 1);
+    }
 
-private:
-    std::string Made(const std::string& name)
+    // The path of a file to be made there, removed with the folder.
+    std::string File(const std::string& name)
     {
         const size_t slash = name.find('/');
         if (slash != std::string::npos && mkdir((m_path + "/" + name.substr(0, slash)).c_str(), 0700) == 0)
@@ -78,6 +85,7 @@ private:
         return m_made.front();
     }
 
+private:
     std::string m_path;
     std::vector<std::string> m_made; // files first, then folders
 };
@@ -286,6 +294,28 @@ TEST_F(AudioManagerTest, FileNamesResolveAsOnWindowsAndBadFilesGiveNullWithALogL
         EXPECT_EQ(audio.GetSound(c.file), nullptr) << c.file;
         EXPECT_TRUE(Logged(c.line)) << c.line;
     }
+}
+
+TEST_F(AudioManagerTest, AMountedArchiveServesTheSoundFiles)
+{
+    files.Tone("packed.wav", 0.2);
+    std::ifstream in(files.File("packed.wav"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(foundation_test::MakeZip(files.File("pack.zip"),
+                                         {{"sound/Packed.wav", bytes}, {"sound/junk.wav", "not a sound"}}));
+    ph::FileSystem* fs = ph::FileSystem::Instance();
+    ASSERT_TRUE(fs->MountArchive("pack.zip", "", false));
+    wf::AudioTrackImpl* track = Impl(audio.addMusic("packed", "SOUND\\packed.wav"));
+    // The loose file beside the archive is not read while it is mounted.
+    EXPECT_EQ(audio.addSound("loose", "long.wav"), nullptr);
+    EXPECT_EQ(audio.addSound("junk", "sound/junk.wav"), nullptr);
+    fs->UnmountArchive();
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->GetSampleRate(), 22050);
+    track->Play();
+    EXPECT_TRUE(track->IsPlaying());
+    EXPECT_TRUE(Logged("sound file not found long.wav"));
+    EXPECT_TRUE(Logged("sound file cannot be decoded sound/junk.wav"));
 }
 
 TEST_F(AudioManagerTest, VolumesAreClampedAndNaNIsSilence)
