@@ -630,6 +630,38 @@ HGDIOBJ GetStockObject(int object)
     return object >= 0 && object < 8 ? &stock[object] : nullptr;
 }
 
+HDC GetDC(HWND hwnd)
+{
+    return IsWindow(hwnd) ? reinterpret_cast<HDC>(hwnd) : nullptr;
+}
+
+int ReleaseDC(HWND hwnd, HDC dc)
+{
+    return IsWindow(hwnd) && dc == reinterpret_cast<HDC>(hwnd) ? 1 : 0;
+}
+
+int GetDeviceCaps(HDC dc, int index)
+{
+    HWND hwnd = reinterpret_cast<HWND>(dc);
+    if (!IsWindow(hwnd))
+        return 0;
+    SDL_DisplayMode mode = {};
+    const bool known = hwnd->sdl && SDL_GetWindowDisplayMode(hwnd->sdl, &mode) == 0;
+    switch (index)
+    {
+    case HORZRES:
+        return known ? mode.w : GetSystemMetrics(SM_CXSCREEN);
+    case VERTRES:
+        return known ? mode.h : GetSystemMetrics(SM_CYSCREEN);
+    case BITSPIXEL:
+        return known ? static_cast<int>(SDL_BITSPERPIXEL(mode.format)) : 32;
+    case VREFRESH:
+        return known && mode.refresh_rate > 1 ? mode.refresh_rate : 60;
+    default:
+        return 0;
+    }
+}
+
 BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL)
 {
     if (!IsWindow(hwnd))

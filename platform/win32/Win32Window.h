@@ -137,6 +137,18 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 HGDIOBJ GetStockObject(int object);
+
+// A window's device context, for the display queries below.
+HDC GetDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC dc);
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+#define VREFRESH 116
+// VREFRESH: the refresh rate of the display the window is on, in Hz; 60 when
+// the display does not tell (a value of 0 or 1 means "the hardware default"
+// on Windows, which callers then cannot pace by).
+int GetDeviceCaps(HDC dc, int index);
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 
 // Icons are named resources of the executable; none are built in, so a named

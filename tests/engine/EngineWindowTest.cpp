@@ -113,6 +113,17 @@ TEST_F(EngineWindow, WindowIsAnOpenGLWindowWithTheTitleInUtf8)
     EXPECT_EQ(h, eng->System_GetStateInt(ENG_SCREENHEIGHT));
 }
 
+TEST_F(EngineWindow, DisplayRefreshRateIsKnownOrSixty)
+{
+    HDC dc = GetDC(eng->window);
+    SDL_DisplayMode mode = {};
+    ASSERT_EQ(SDL_GetWindowDisplayMode(sdl, &mode), 0);
+    EXPECT_EQ(GetDeviceCaps(dc, VREFRESH), mode.refresh_rate > 1 ? mode.refresh_rate : 60);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), mode.w);
+    ReleaseDC(eng->window, dc);
+    EXPECT_EQ(GetDeviceCaps(nullptr, VREFRESH), 0);
+}
+
 TEST_F(EngineWindow, EngineLogHasTheStartBannerAndTheShutdownLines)
 {
     const std::string start = LogText();
