@@ -29,6 +29,21 @@ uint32_t ScaledAlpha(uint32_t colour, float factor)
     return (static_cast<uint32_t>(a) << 24) | (colour & 0xFFFFFF);
 }
 
+// Writes the rectangle (x1, y1)-(x2, y2) into two fields of the four corners,
+// in the order top-left, top-right, bottom-right, bottom-left.
+void SetAxisAligned(engQuad& quad, float engVertex::*fx, float engVertex::*fy, float x1, float y1, float x2,
+                    float y2)
+{
+    quad.v[0].*fx = x1;
+    quad.v[0].*fy = y1;
+    quad.v[1].*fx = x2;
+    quad.v[1].*fy = y1;
+    quad.v[2].*fx = x2;
+    quad.v[2].*fy = y2;
+    quad.v[3].*fx = x1;
+    quad.v[3].*fy = y2;
+}
+
 } // namespace
 
 Sprite::Sprite(const ph::string& textureName)
@@ -89,14 +104,7 @@ void Sprite::InitQuad()
 
 void Sprite::SetTextureCoords(float uLeft, float vTop, float uRight, float vBottom)
 {
-    m_quad.v[0].tx = uLeft;
-    m_quad.v[0].ty = vTop;
-    m_quad.v[1].tx = uRight;
-    m_quad.v[1].ty = vTop;
-    m_quad.v[2].tx = uRight;
-    m_quad.v[2].ty = vBottom;
-    m_quad.v[3].tx = uLeft;
-    m_quad.v[3].ty = vBottom;
+    SetAxisAligned(m_quad, &engVertex::tx, &engVertex::ty, uLeft, vTop, uRight, vBottom);
 }
 
 void Sprite::UpdateTextureCoords()
@@ -107,14 +115,7 @@ void Sprite::UpdateTextureCoords()
 
 void Sprite::SetCorners(float x1, float y1, float x2, float y2)
 {
-    m_quad.v[0].x = x1;
-    m_quad.v[0].y = y1;
-    m_quad.v[1].x = x2;
-    m_quad.v[1].y = y1;
-    m_quad.v[2].x = x2;
-    m_quad.v[2].y = y2;
-    m_quad.v[3].x = x1;
-    m_quad.v[3].y = y2;
+    SetAxisAligned(m_quad, &engVertex::x, &engVertex::y, x1, y1, x2, y2);
 }
 
 void Sprite::Submit()
@@ -252,15 +253,10 @@ bool Sprite::HitTestPixel(float x, float y)
 void FillRect(const ph::Rect& rect, uint32_t colour)
 {
     engQuad quad;
-    const float x1 = rect.GetX(), y1 = rect.GetY();
-    const float x2 = x1 + rect.GetWidth(), y2 = y1 + rect.GetHeight();
-    const float corners[4][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
-    for (int i = 0; i < 4; ++i)
-    {
-        quad.v[i].x = corners[i][0];
-        quad.v[i].y = corners[i][1];
-        quad.v[i].col = colour;
-    }
+    SetAxisAligned(quad, &engVertex::x, &engVertex::y, rect.GetX(), rect.GetY(),
+                   rect.GetX() + rect.GetWidth(), rect.GetY() + rect.GetHeight());
+    for (engVertex& v : quad.v)
+        v.col = colour;
     quad.blend = kFillBlend;
     ENG* engine = engCreate();
     if (ENG* target = CallTarget(engine))
