@@ -2,10 +2,12 @@
 // window classes and profile files.
 #include "tests/engine/EngineTestSupport.h"
 
+#include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Debug.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Profile.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -241,6 +243,26 @@ TEST_F(Win32Layer, ProfileKeysAndSectionsCanBeRemoved)
     EXPECT_EQ(GetPrivateProfileStringA("A", "k2", "", buffer, sizeof buffer, path.c_str()), 3u);
     EXPECT_STREQ(buffer, "123") << "the Windows call cuts to its buffer";
     EXPECT_EQ(GetPrivateProfileIntA("A", "k2", 5, path.c_str()), 123456u);
+}
+
+TEST_F(Win32Layer, ClipboardTextRoundTrips)
+{
+    ASSERT_TRUE(OpenClipboard(hwnd));
+    EXPECT_FALSE(OpenClipboard(hwnd)) << "one opener at a time";
+    EXPECT_TRUE(EmptyClipboard());
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    const char text[] = "Caf\xE9 pasted";
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+    std::memcpy(GlobalLock(block), text, sizeof text);
+    GlobalUnlock(block);
+    EXPECT_NE(SetClipboardData(CF_TEXT, block), nullptr);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    HANDLE data = GetClipboardData(CF_TEXT);
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(data)), text);
+    GlobalUnlock(data);
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr) << "closed";
 }
 
 } // namespace
