@@ -4,6 +4,7 @@
 
 #include <stb_image.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -99,6 +100,22 @@ HRESULT FromImage(IDirect3DDevice8* device, const void* data, UINT size, UINT wi
                   IDirect3DTexture8** texture)
 {
     int w = 0, h = 0, channels = 0;
+    // The size is checked against what the device takes before anything is
+    // decoded, so that a file claiming a huge image costs nothing.
+    D3DCAPS8 caps;
+    if (size > static_cast<UINT>(INT_MAX) || FAILED(device->GetDeviceCaps(&caps)) ||
+        !stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &channels))
+    {
+        std::fprintf(stderr, "d3dx: image not read: %s\n",
+                     stbi_failure_reason() ? stbi_failure_reason() : "size");
+        return D3DXERR_INVALIDDATA;
+    }
+    if (w <= 0 || h <= 0 || static_cast<DWORD>(w) > caps.MaxTextureWidth ||
+        static_cast<DWORD>(h) > caps.MaxTextureHeight)
+    {
+        std::fprintf(stderr, "d3dx: image of %d x %d is larger than a texture may be\n", w, h);
+        return D3DERR_NOTAVAILABLE;
+    }
     stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h,
                                           &channels, 4);
     if (!rgba)

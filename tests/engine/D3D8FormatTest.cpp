@@ -210,7 +210,12 @@ TEST_F(D3DXTextures, MalformedImagesFailWithoutATexture)
 {
     const std::vector<uint8_t> cut = DdsFile(8, 8, D3DFMT_DXT5, std::vector<uint8_t>(10, 0));
     const std::vector<uint8_t> noise = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    for (const auto* file : {&cut, &noise})
+    // A PNG whose header claims 100000 × 100000 pixels is refused before decoding.
+    std::vector<uint8_t> huge = PngFile(2, 2, std::vector<uint8_t>(16, 255));
+    const uint8_t side[4] = {0x00, 0x01, 0x86, 0xA0};
+    std::memcpy(&huge[16], side, 4);
+    std::memcpy(&huge[20], side, 4);
+    for (const std::vector<uint8_t>* file : {&cut, &noise, static_cast<const std::vector<uint8_t>*>(&huge)})
     {
         HRESULT hr = D3D_OK;
         EXPECT_EQ(nullptr, Load(*file, D3DFMT_A8R8G8B8, nullptr, &hr));
