@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -162,7 +163,8 @@ inline std::array<int, 4> Bgra(uint32_t argb)
 // Image files made in memory for the loaders.
 inline std::vector<uint8_t> DdsFile(unsigned w, unsigned h, uint32_t fourCC, const std::vector<uint8_t>& data)
 {
-    std::vector<uint8_t> f(128, 0);
+    const size_t kHeaderBytes = 128;
+    std::vector<uint8_t> f(kHeaderBytes + data.size(), 0);
     auto put = [&](size_t at, uint32_t v)
     {
         for (int i = 0; i < 4; ++i)
@@ -188,7 +190,7 @@ inline std::vector<uint8_t> DdsFile(unsigned w, unsigned h, uint32_t fourCC, con
         put(100, 0x000000ff);
         put(104, 0xff000000);
     }
-    f.insert(f.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), f.begin() + kHeaderBytes);
     return f;
 }
 
