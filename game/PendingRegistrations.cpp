@@ -3,9 +3,6 @@
 // goes away.
 #include "game/ScriptRegistrations.h"
 
-void RegisterElementLuaApi(lua_State*) {}
-void RegisterGUIElementLuaApi(lua_State*) {}
-void RegisterSpriteElementLuaApi(lua_State*) {}
 void RegisterParticleSystemLuaApi(lua_State*) {}
 void RegisterConsoleLuaApi(lua_State*) {}
 void RegisterApplicationLuaApi(lua_State*) {}

@@ -1,0 +1,6 @@
+#pragma once
+struct lua_State;
+
+// "SpriteElement" (script-constructible) and "CreateSprite"; needs "Element"
+// and "Animation" first.
+void RegisterSpriteElementLuaApi(lua_State* L);
