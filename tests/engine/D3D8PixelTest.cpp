@@ -228,4 +228,38 @@ TEST_F(D3D8Pixels, ResetWaitsForEveryDefaultPoolObjectAndRestoresDefaultStates)
     device->BeginScene();
 }
 
+TEST_F(D3D8Pixels, SecondStageModulatesWithItsOwnCoordinatesAndTheirMatrix)
+{
+    const uint32_t white = 0xFFFFFFFF;
+    const uint32_t maskTexels[2] = {0xFFFF0000, 0xFF0000FF};
+    IDirect3DTexture8* base = MakeTexture(1, 1, &white);
+    IDirect3DTexture8* mask = MakeTexture(2, 1, maskTexels);
+    ASSERT_TRUE(base && mask);
+    device->SetTexture(0, base);
+    device->SetTexture(1, mask);
+    UseTextureColour(0);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    device->SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    device->SetTransform(D3DTS_TEXTURE1, &m);
+    DrawQuad(0, 0, 2, 1, 0xFFFFFFFF);
+    EXPECT_EQ(Bgra(maskTexels[0]), Pixel(0, 0));
+    EXPECT_EQ(Bgra(maskTexels[1]), Pixel(1, 0));
+    // Two coordinates take their translation from the matrix's third row:
+    // moved by half the mask, both pixels read its second texel.
+    m._31 = 0.5f;
+    device->SetTransform(D3DTS_TEXTURE1, &m);
+    DrawQuad(0, 2, 2, 3, 0xFFFFFFFF);
+    EXPECT_EQ(Bgra(maskTexels[1]), Pixel(0, 2));
+    EXPECT_EQ(Bgra(maskTexels[1]), Pixel(1, 2));
+    device->SetTexture(0, nullptr);
+    device->SetTexture(1, nullptr);
+    base->Release();
+    mask->Release();
+}
+
 } // namespace
