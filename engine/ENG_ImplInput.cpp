@@ -327,16 +327,22 @@ void ENG_Impl::UpdateMouseOver()
         mouseOver = true;
         return;
     }
+    // Runs on every loop iteration: the window under the cursor first, the
+    // client rectangle only when it is the engine's window.
     POINT pt;
+    GetCursorPos(&pt);
+    if (WindowFromPoint(pt) != window)
+    {
+        mouseOver = false;
+        return;
+    }
     RECT rc;
     POINT origin = {0, 0};
-    GetCursorPos(&pt);
     GetClientRect(window, &rc);
     ClientToScreen(window, &origin);
     pt.x -= origin.x;
     pt.y -= origin.y;
-    mouseOver = pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom &&
-                WindowFromPoint(POINT{pt.x + origin.x, pt.y + origin.y}) == window;
+    mouseOver = pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;
 }
 
 void ENG_Impl::ClearQueue()

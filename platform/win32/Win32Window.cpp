@@ -32,6 +32,7 @@ std::vector<HWND>& WindowList()
 }
 
 bool detachedWindows = false;
+HWND lastFoundWindow = nullptr; // IsWindow's answer for the last window it found
 HWND focusWindow = nullptr;
 HWND activeWindow = nullptr;
 
@@ -265,10 +266,16 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
 
 BOOL IsWindow(HWND hwnd)
 {
+    // Asked several times a frame, nearly always about the same window.
     if (!hwnd)
         return FALSE;
+    if (hwnd == lastFoundWindow)
+        return TRUE;
     const auto& list = WindowList();
-    return std::find(list.begin(), list.end(), hwnd) != list.end() ? TRUE : FALSE;
+    if (std::find(list.begin(), list.end(), hwnd) == list.end())
+        return FALSE;
+    lastFoundWindow = hwnd;
+    return TRUE;
 }
 
 BOOL DestroyWindow(HWND hwnd)
@@ -288,6 +295,8 @@ BOOL DestroyWindow(HWND hwnd)
     win32::NoteCursorLeft(hwnd);
     auto& list = WindowList();
     list.erase(std::find(list.begin(), list.end(), hwnd));
+    if (lastFoundWindow == hwnd)
+        lastFoundWindow = nullptr;
     win32::DropMessages(hwnd);
     if (hwnd->sdl)
         SDL_DestroyWindow(hwnd->sdl);

@@ -26,8 +26,8 @@ public:
     DWORD now = 0;
 };
 
-const int kFramesPerRound = 200000;
-const int kRounds = 21;
+const int kFramesPerRound = 100000;
+const int kRounds = 41;
 
 int framesLeft = 0;
 volatile int renders = 0;
@@ -104,10 +104,19 @@ int main()
     EngineRound(eng); // warm-up
     BareRound();
     std::vector<double> engine, bare;
+    // The order alternates, so that neither loop always runs on a warmer cache.
     for (int i = 0; i < kRounds; ++i)
     {
-        engine.push_back(EngineRound(eng));
-        bare.push_back(BareRound());
+        if (i % 2)
+        {
+            bare.push_back(BareRound());
+            engine.push_back(EngineRound(eng));
+        }
+        else
+        {
+            engine.push_back(EngineRound(eng));
+            bare.push_back(BareRound());
+        }
     }
 
     bench::PrintTableHeader();
