@@ -1,0 +1,5 @@
+#pragma once
+struct lua_State;
+
+// "Timer" (base "Object") and the factories "CreateTimer" and "CreateEchoTimer".
+void RegisterTimerLuaApi(lua_State* L);
