@@ -6,7 +6,6 @@
 void RegisterParticleSystemLuaApi(lua_State*) {}
 void RegisterConsoleLuaApi(lua_State*) {}
 void RegisterApplicationLuaApi(lua_State*) {}
-void RegisterCursorLuaApi(lua_State*) {}
 void RegisterMovieElementLuaApi(lua_State*) {}
 void RegisterAnimatorLuaApi(lua_State*) {}
 void RegisterCompositionElementLuaApi(lua_State*) {}
