@@ -297,6 +297,14 @@ void MouseButton(HWND hwnd, int button, bool down, int x, int y)
 
 } // namespace win32
 
+void Win32ResetInputState()
+{
+    std::fill(keyState, keyState + 256, BYTE(0));
+    std::fill(asyncState, asyncState + 256, BYTE(0));
+    captureWindow = nullptr;
+    lastClick = ClickRecord();
+}
+
 SHORT GetKeyState(int key)
 {
     if (key <= 0 || key > 255)

@@ -143,6 +143,10 @@ struct INPUT
 };
 UINT SendInput(UINT count, INPUT* inputs, int size);
 
+// Test seam: forgets every held key and button, the toggles, the capture and
+// the double-click memory.
+void Win32ResetInputState();
+
 // Key input as it arrives from the platform or from SendInput: runs the hooks,
 // updates the held state and posts WM_(SYS)KEYDOWN/UP to the focused window.
 // Answers false when a hook swallowed it.

@@ -1,3 +1,4 @@
+#include "platform/d3d8/D3D8Window.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Internal.h"
 
@@ -230,6 +231,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
             delete hwnd;
             return nullptr;
         }
+        // The device layer makes its GL context on this window; some drivers
+        // fix the pixel format when the window is made.
+        D3D8PrepareWindowAttributes();
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
         if ((style & WS_CAPTION) != WS_CAPTION)
             flags |= SDL_WINDOW_BORDERLESS;

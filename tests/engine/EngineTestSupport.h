@@ -4,6 +4,7 @@
 // engine started on a detached window, so that messages posted by a test run
 // through the engine's real window procedure without any display.
 #include "engine/ENG_Impl.h"
+#include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Time.h"
 #include "platform/win32/Win32Window.h"
@@ -55,6 +56,7 @@ struct HeadlessWin32
         Win32SetEventSource(&noEvents);
         Win32SetDetachedWindows(true);
         Win32ClearMessageQueue();
+        Win32ResetInputState();
     }
     ~HeadlessWin32()
     {

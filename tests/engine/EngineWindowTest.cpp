@@ -21,6 +21,7 @@ protected:
     {
         Win32SetClock(&clock);
         Win32ClearMessageQueue();
+        Win32ResetInputState();
         eng = static_cast<ENG_Impl*>(engCreate());
         eng->System_SetStateBool(ENG_USESOUND, false);
         eng->System_SetStateBool(ENG_WINDOWED, true);
