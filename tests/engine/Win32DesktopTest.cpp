@@ -21,13 +21,35 @@ class Win32Desktop : public ::testing::Test
 protected:
     void SetUp() override
     {
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+        {
+            const char* value = std::getenv(name);
+            saved.push_back({name, value ? value : "", value != nullptr});
+        }
         home = TempFolder();
         setenv("HOME", home.c_str(), 1);
         unsetenv("XDG_DATA_HOME");
         unsetenv("XDG_CONFIG_HOME");
         Win32SetRegistryFile((home + "registry.ini").c_str());
     }
-    void TearDown() override { Win32SetRegistryFile(nullptr); }
+    void TearDown() override
+    {
+        Win32SetRegistryFile(nullptr);
+        for (const Saved& v : saved)
+        {
+            if (v.present)
+                setenv(v.name.c_str(), v.value.c_str(), 1);
+            else
+                unsetenv(v.name.c_str());
+        }
+    }
+
+    struct Saved
+    {
+        std::string name, value;
+        bool present;
+    };
+    std::vector<Saved> saved;
 
     std::string Read(const std::string& path)
     {
