@@ -12,6 +12,7 @@ namespace
 {
 
 const double kVsyncPeriodMs = 1000.0 / 60.0;
+const size_t kStreamedBytes = 16 * 1024;
 
 GLenum BlendFactor(DWORD blend)
 {
@@ -159,6 +160,8 @@ GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const
     m_bgraColours = SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") == SDL_TRUE ||
                     SDL_GL_ExtensionSupported("GL_EXT_vertex_array_bgra") == SDL_TRUE;
     glGenFramebuffers(1, &m_fbo);
+    glGenBuffers(1, &m_streamBuffer);
+    glGenBuffers(1, &m_indexBuffer);
     glGenFramebuffers(1, &m_backFbo);
     glGenRenderbuffers(1, &m_backColour);
     if (m_autoDepth)
@@ -197,6 +200,9 @@ void GLDevice::ReleaseDriverObjects()
     m_liveDepth.clear();
     if (m_fbo)
         glDeleteFramebuffers(1, &m_fbo);
+    glDeleteBuffers(1, &m_streamBuffer);
+    glDeleteBuffers(1, &m_indexBuffer);
+    m_streamBuffer = m_indexBuffer = 0;
     if (m_backFbo)
         glDeleteFramebuffers(1, &m_backFbo);
     if (m_backColour)
@@ -583,8 +589,17 @@ void GLDevice::ApplyState()
     m_dirty = 0;
 }
 
-void GLDevice::BindArrays(const uint8_t* base)
+bool GLDevice::BindArrays(const uint8_t* first, UINT count)
 {
+    // Large draws send their vertices in one stream buffer (the array
+    // pointers are then offsets into it); small ones, where setting up the
+    // buffer costs more than it saves, read them from memory.
+    const size_t bytes = static_cast<size_t>(count) * m_stride;
+    const bool streamed = bytes >= kStreamedBytes;
+    glBindBuffer(GL_ARRAY_BUFFER, streamed ? m_streamBuffer : 0);
+    if (streamed)
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), first, GL_STREAM_DRAW);
+    const uint8_t* base = streamed ? nullptr : first;
     glVertexPointer(3, GL_FLOAT, m_stride, base);
     size_t offset = 12;
     if (m_fvf & D3DFVF_DIFFUSE)
@@ -614,6 +629,20 @@ void GLDevice::BindArrays(const uint8_t* base)
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         }
     }
+    if (!m_bgraColours && (m_fvf & D3DFVF_DIFFUSE))
+        SwapColours(first, count);
+    return streamed;
+}
+
+void GLDevice::BindIndices()
+{
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    if (m_uploadedIndexVersion != m_indices->Version() || m_uploadedIndexVersion == 0)
+    {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_indices->Size()), m_indices->Data(),
+                     GL_STATIC_DRAW);
+        m_uploadedIndexVersion = m_indices->Version();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -623,6 +652,7 @@ void GLDevice::SwapColours(const uint8_t* base, UINT count)
 {
     // Without the B,G,R,A vertex-array extension the colours go through a
     // copy in OpenGL's order.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     m_colourScratch.resize(static_cast<size_t>(count) * 4);
     for (UINT i = 0; i < count; ++i)
     {
@@ -679,12 +709,7 @@ HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
     if (primitiveCount == 0)
         return D3D_OK;
     ApplyState();
-    const uint8_t* base = m_stream->Data() + static_cast<size_t>(startVertex) * m_stride;
-    BindArrays(base);
-    if (!m_bgraColours && (m_fvf & D3DFVF_DIFFUSE))
-    {
-        SwapColours(base, vertices);
-    }
+    BindArrays(m_stream->Data() + static_cast<size_t>(startVertex) * m_stride, vertices);
     glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(vertices));
     return D3D_OK;
 }
@@ -705,13 +730,17 @@ HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UIN
     if (top >= minIndex + numVertices)
         return D3DERR_INVALIDCALL;
     ApplyState();
-    const uint8_t* base = m_stream->Data() + static_cast<size_t>(m_baseVertex) * m_stride;
-    BindArrays(base);
-    if (!m_bgraColours && (m_fvf & D3DFVF_DIFFUSE))
+    if (BindArrays(m_stream->Data() + static_cast<size_t>(m_baseVertex) * m_stride, minIndex + numVertices))
     {
-        SwapColours(base, minIndex + numVertices);
+        BindIndices();
+        glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2));
     }
-    glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT, index);
+    else
+    {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT, index);
+    }
     return D3D_OK;
 }
 

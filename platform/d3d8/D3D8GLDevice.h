@@ -49,7 +49,8 @@ private:
     void ApplySampler(DWORD stage, Texture* texture);
     void ApplyTransforms();
     void ApplyViewport();
-    void BindArrays(const uint8_t* base);
+    bool BindArrays(const uint8_t* first, UINT count);
+    void BindIndices();
     void SwapColours(const uint8_t* base, UINT count);
     void UploadLevel0(Texture* texture, const RECT& rect);
     void ApplySwapInterval();
@@ -60,6 +61,9 @@ private:
     unsigned m_fbo = 0;
     unsigned m_backFbo = 0;
     unsigned m_backColour = 0;
+    unsigned m_streamBuffer = 0;
+    unsigned m_indexBuffer = 0;
+    unsigned m_uploadedIndexVersion = 0;
     bool m_bgraColours = false;
     bool m_pace = false;
     uint64_t m_lastPresent = 0;

@@ -126,6 +126,12 @@ private:
     bool m_locked = false;
 };
 
+inline unsigned NextBufferVersion()
+{
+    static unsigned last = 0;
+    return ++last;
+}
+
 // Vertex and index buffers live in memory; draws read them from there.
 template <class Interface, D3DRESOURCETYPE kType> class MemoryBuffer final : public Resource<Interface>
 {
@@ -146,8 +152,12 @@ public:
         if (!m_locked)
             return D3DERR_INVALIDCALL;
         m_locked = false;
+        m_version = NextBufferVersion();
         return D3D_OK;
     }
+    // Changes with every unlock and is never shared by two buffers, so that a
+    // copy held by the driver knows when it is stale.
+    unsigned Version() const { return m_version; }
     const uint8_t* Data() const { return m_data.data(); }
     size_t Size() const { return m_data.size(); }
     bool Locked() const { return m_locked; }
@@ -156,6 +166,7 @@ private:
     D3DPOOL m_pool;
     std::vector<uint8_t> m_data;
     bool m_locked = false;
+    unsigned m_version = 0;
 };
 
 typedef MemoryBuffer<IDirect3DVertexBuffer8, D3DRTYPE_VERTEXBUFFER> VertexBuffer;

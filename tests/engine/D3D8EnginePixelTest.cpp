@@ -194,4 +194,21 @@ TEST_F(EnginePixels, RenderTargetContentDrawsOnScreenTheRightWayUp)
     eng->Target_Free(target);
 }
 
+TEST_F(EnginePixels, FullBatchesLandEveryQuadWhereItBelongs)
+{
+    // 1001 one-pixel quads: a full batch of 1000 and one more.
+    Start();
+    auto colour = [](int i) { return 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8); };
+    for (int i = 0; i < 1001; ++i)
+    {
+        const float x = static_cast<float>(i % 40), y = static_cast<float>(i / 40);
+        Draw(Quad(x, y, x + 1, y + 1, nullptr, 2, colour(i)));
+    }
+    for (int i : {0, 1, 39, 40, 517, 999, 1000})
+        EXPECT_EQ(Bgra(colour(i)), Pixel(i % 40, i / 40)) << "quad " << i;
+    EXPECT_EQ(Bgra(0xFF000000), Pixel(1, 25));
+    eng->Gfx_EndScene();
+    EXPECT_EQ(2, eng->gfxCounters.lastFrameDrawCalls);
+}
+
 } // namespace
