@@ -214,6 +214,16 @@ TEST_F(SpriteElementTest, HitTestByBoundsThenByAlpha)
     }
     EXPECT_TRUE(sprite->GetHitTestBoundsOnly());
 
+    // Turned a quarter about its top-left corner: the opaque half now lies
+    // below that corner, the transparent half further down.
+    sprite->SetHitTestBoundsOnly(false);
+    sprite->SetAngle(static_cast<float>(M_PI / 2));
+    Draw();
+    EXPECT_TRUE(sprite->HitTest(ph::Vector<float>(95, 105)));
+    EXPECT_FALSE(sprite->HitTest(ph::Vector<float>(95, 115)));
+    EXPECT_FALSE(sprite->HitTest(ph::Vector<float>(105, 105)));
+    sprite->SetAngle(0);
+
     // An untextured animation is hit anywhere inside its frame.
     ph::Pointer<pr::Animation> plain(new pr::Animation(1, 1, nullptr, 0, 0, 20, 10), ph::Adopt);
     sprite->SetHitTestBoundsOnly(false);

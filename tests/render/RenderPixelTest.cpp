@@ -59,25 +59,7 @@ protected:
     void End()
     {
         engine->FlushBatch(false);
-        screen.assign(static_cast<size_t>(kScreen) * kScreen, Rgb{-1, -1, -1});
-        IDirect3DSurface8* back = nullptr;
-        if (SUCCEEDED(engine->device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)))
-        {
-            D3DLOCKED_RECT locked;
-            const RECT corner = {0, 0, kScreen, kScreen};
-            if (SUCCEEDED(back->LockRect(&locked, &corner, D3DLOCK_READONLY)))
-            {
-                for (int y = 0; y < kScreen; ++y)
-                    for (int x = 0; x < kScreen; ++x)
-                    {
-                        const unsigned char* p =
-                            static_cast<const unsigned char*>(locked.pBits) + y * locked.Pitch + x * 4;
-                        screen[y * kScreen + x] = {p[2], p[1], p[0]};
-                    }
-                back->UnlockRect();
-            }
-            back->Release();
-        }
+        screen = rendertest::ReadBackBufferCorner(engine->device, kScreen);
         engine->Gfx_EndScene();
     }
     Rgb At(int x, int y) const { return screen[y * kScreen + x]; }

@@ -279,6 +279,31 @@ public:
     IDirect3DDevice8* device = nullptr;
 };
 
+// The top-left size x size pixels of the device's back buffer as R, G, B
+// triples, row by row; -1 in each channel when it could not be read.
+inline std::vector<std::array<int, 3>> ReadBackBufferCorner(IDirect3DDevice8* device, int size)
+{
+    std::vector<std::array<int, 3>> pixels(static_cast<size_t>(size) * size, std::array<int, 3>{-1, -1, -1});
+    IDirect3DSurface8* back = nullptr;
+    if (FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)))
+        return pixels;
+    D3DLOCKED_RECT locked;
+    const RECT corner = {0, 0, size, size};
+    if (SUCCEEDED(back->LockRect(&locked, &corner, D3DLOCK_READONLY)))
+    {
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const unsigned char* p =
+                    static_cast<const unsigned char*>(locked.pBits) + y * locked.Pitch + x * 4;
+                pixels[y * size + x] = {p[2], p[1], p[0]};
+            }
+        back->UnlockRect();
+    }
+    back->Release();
+    return pixels;
+}
+
 // A fresh folder under /tmp, removed with its files at the end of the test.
 class TempFolder
 {
