@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -132,8 +133,7 @@ TEST_F(HitTestTest, ANodeRemovedDuringTheSearchIsNotVisitedAndNothingMoves)
         AddBox(panel, "late", 0, 0, 100, 100, 5);
     };
     wf::Element* found = wf::FindElementAt(root.get(), wf::ElementHitTestPredicate(20, 20));
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->GetName(), "c");
+    EXPECT_EQ(found, c);
     EXPECT_EQ(b->tests, 0);
     EXPECT_EQ(a->GetRefCount(), 1); // the pool's reference keeps it for now
     a->onTest = nullptr;
