@@ -11,7 +11,8 @@ namespace d3d8
 namespace
 {
 
-const double kVsyncPeriodMs = 1000.0 / 60.0;
+// Refresh rate assumed when the display does not tell its own.
+const int kDefaultRefreshHz = 60;
 const size_t kStreamedBytes = 16 * 1024;
 
 GLenum BlendFactor(DWORD blend)
@@ -274,8 +275,12 @@ void GLDevice::ApplySwapInterval()
         (!m_params.Windowed && m_params.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE);
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
     // Some drivers (a virtual X server, the off-screen one) accept the
-    // interval and never wait: Present then keeps the pace itself.
+    // interval and never wait: Present then keeps the pace itself, at the
+    // refresh rate of the display the window is on.
     m_pace = vsync;
+    SDL_DisplayMode mode = {};
+    const bool known = m_window && SDL_GetWindowDisplayMode(m_window, &mode) == 0 && mode.refresh_rate > 1;
+    m_pacePeriodMs = 1000.0 / (known ? mode.refresh_rate : kDefaultRefreshHz);
 }
 
 void GLDevice::Pace()
@@ -285,8 +290,8 @@ void GLDevice::Pace()
     if (m_lastPresent != 0)
     {
         const double elapsed = (now - m_lastPresent) * 1000.0 / frequency;
-        if (elapsed < kVsyncPeriodMs)
-            SDL_Delay(static_cast<Uint32>(kVsyncPeriodMs - elapsed));
+        if (elapsed < m_pacePeriodMs)
+            SDL_Delay(static_cast<Uint32>(m_pacePeriodMs - elapsed));
     }
     m_lastPresent = SDL_GetPerformanceCounter();
 }

@@ -66,6 +66,7 @@ private:
     unsigned m_uploadedIndexVersion = 0;
     bool m_bgraColours = false;
     bool m_pace = false;
+    double m_pacePeriodMs = 1000.0 / 60.0;
     uint64_t m_lastPresent = 0;
     std::set<Texture*> m_liveTextures;
     std::set<Surface*> m_liveDepth;
