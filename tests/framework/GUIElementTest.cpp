@@ -100,4 +100,40 @@ TEST_F(GUIElementTest, TheActionIsHeldAndNeverInvokedByTheElementItself)
     action->Release();
 }
 
+TEST_F(GUIElementTest, AnElementThatLeavesTheTreeInItsHandlerPassesTheEventOnSafely)
+{
+    // The first responder takes itself and the next one out of the tree and
+    // drops every other reference; both live on in the pool until it ends.
+    struct Leaving : wf::GUIElement
+    {
+        bool HandleLeftMouseDown(wf::InputEvent* event) override
+        {
+            wf::GUIElement::HandleLeftMouseDown(event);
+            wf::Responder* next = GetNextResponder();
+            dynamic_cast<wf::Object*>(next)->Destroy();
+            Destroy();
+            return false;
+        }
+    };
+    ph::Pointer<wf::Element> parent(new wf::Element(), ph::Adopt);
+    Leaving* first = new Leaving();
+    wf::GUIElement* second = new wf::GUIElement();
+    parent->Add(first);
+    parent->Add(second);
+    first->SetNextResponder(second);
+    first->Release();
+    second->Release();
+    gui = nullptr;
+
+    {
+        ph::AutoreleasePool scope;
+        wf::InputEvent event;
+        EXPECT_TRUE(wf::Responder::DispatchToChain(first, &wf::Responder::HandleLeftMouseDown, &event));
+        EXPECT_TRUE(second->GetState() & wf::GUIElement::StateLeftPressed);
+        EXPECT_EQ(parent->GetChildAt(0), nullptr);
+    }
+    parent->Update(0);
+    EXPECT_EQ(parent->GetChildCount(), 0u);
+}
+
 } // namespace
