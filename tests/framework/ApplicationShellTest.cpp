@@ -7,18 +7,12 @@
 #include "platform/d3d8/D3D8Recording.h"
 #include "platform/win32/Win32Files.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/framework/ApplicationShellTestSupport.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +22,8 @@ using engine_test::DrainEvents;
 using engine_test::FrameSlot;
 using engine_test::FrameThunk;
 using engine_test::HeadlessWin32;
+using shell_test::ExeFolderScratch;
+using shell_test::ReadFile;
 
 namespace
 {
@@ -98,13 +94,7 @@ protected:
         return lines;
     }
 
-    bool Logged(const std::string& text) const
-    {
-        for (const std::string& line : log.Lines())
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
+    bool Logged(const std::string& text) const { return shell_test::Logged(log, text); }
 
     testing_support::TestLog log;
     HeadlessWin32 headless;
@@ -554,45 +544,6 @@ TEST_F(WinTab, HookGoesWithTheShell)
 }
 
 // --- running a program --------------------------------------------------------
-
-// A folder beside the test program, since programs and copies are taken from
-// the executable's folder.
-class ExeFolderScratch
-{
-public:
-    ExeFolderScratch()
-        : m_name("shell-test-" + std::to_string(getpid())),
-          m_path(wf::ApplicationWin32::ExecutableFolder() + m_name)
-    {
-        std::filesystem::create_directories(m_path);
-    }
-    ~ExeFolderScratch()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    // Relative to the executable's folder.
-    std::string Rel(const std::string& file) const { return m_name + "/" + file; }
-    std::string Abs(const std::string& file) const { return m_path + "/" + file; }
-    void Write(const std::string& file, const std::string& bytes, bool executable = false) const
-    {
-        std::ofstream(Abs(file), std::ios::binary) << bytes;
-        if (executable)
-            chmod(Abs(file).c_str(), 0755);
-    }
-
-private:
-    std::string m_name;
-    std::string m_path;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST_F(ApplicationShell, RunProcessWaitsForTheProgramInAWindowAndComesBackToFullScreen)
 {
