@@ -44,7 +44,10 @@ public:
     static ph::string ExecutableFolder();
 
 protected:
-    // Installs KeyboardHookProc as the low-level keyboard hook (once).
+    // Installs KeyboardHookProc as the low-level keyboard hook of every
+    // thread (once). The application's constructor calls it and registers
+    // the shell as the window owner (EngineContext::shell), which the window
+    // procedure asks before the window closes; both end with the shell.
     void InstallKeyboardHook();
 
     HMODULE m_moduleHandle;

@@ -149,6 +149,32 @@ TEST_F(ApplicationShell, FullScreenWindowIsTopMostAtTheScreenSize)
     EXPECT_NE(GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
 }
 
+TEST_F(ApplicationShell, ChildWindowFillsItsParentAndFollowsItsSize)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = &DefWindowProcA;
+    wc.lpszClassName = "HostFrame";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND parent = CreateWindowExA(0, "HostFrame", "host", WS_POPUP | WS_VISIBLE, 100, 50, 1024, 768, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    eng->System_SetStateHwnd(ENG_HWNDPARENT, parent);
+    ASSERT_TRUE(Init(false));
+    EXPECT_TRUE(eng->windowed) << "a child window is never full screen";
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), 0x50000000u);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    EXPECT_EQ(r.right, 800);
+    EXPECT_EQ(r.bottom, 600);
+
+    Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480));
+    EXPECT_EQ(eng->screenWidth, 640);
+    EXPECT_EQ(eng->screenHeight, 480);
+    Send(WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_EQ(eng->screenWidth, 640);
+    DestroyWindow(parent);
+}
+
 TEST_F(ApplicationShell, UnsupportedResolutionScalesOntoTheSizeTheDeviceGot)
 {
     shell->SetScreenSize(1000, 700);
