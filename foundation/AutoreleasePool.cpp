@@ -65,6 +65,11 @@ size_t AutoreleasePool::ParkedCount()
     return Parked().size();
 }
 
+void RefCounter::Destroy()
+{
+    delete this;
+}
+
 RefCounter* RefCounter::Autorelease()
 {
     AutoreleasePool* pool = AutoreleasePool::Current();

@@ -18,7 +18,7 @@ public:
     void Release()
     {
         if (--m_refCount == 0)
-            delete this;
+            Destroy();
     }
 
     // Moves the caller's reference into the current autorelease pool (no retain).
@@ -27,6 +27,10 @@ public:
     int GetRefCount() const { return m_refCount; }
 
 private:
+    // Out of line: the compiler then does not follow one release's delete into
+    // the next release of the same object on paths it cannot rule out.
+    void Destroy();
+
     int m_refCount;
 };
 
