@@ -9,8 +9,8 @@ namespace wf
 {
 
 ApplicationBase::ApplicationBase()
-    : m_flags(0), m_name("Application"), m_screenWidth(800), m_screenHeight(600), m_desktopWidth(0),
-      m_desktopHeight(0), m_xScale(1), m_yScale(1)
+    : m_flags(0), m_applicationName("Application"), m_screenWidth(800), m_screenHeight(600),
+      m_desktopWidth(0), m_desktopHeight(0), m_xScale(1), m_yScale(1)
 {
 }
 
@@ -18,7 +18,7 @@ ApplicationBase::~ApplicationBase()
 {
     // The renderer logs its own end when this was its last reference.
     m_renderer = nullptr;
-    LOG(2) << "Application: " << m_name << " exiting.";
+    LOG(2) << "Application: " << m_applicationName << " exiting.";
 }
 
 bool ApplicationBase::QueryExit()

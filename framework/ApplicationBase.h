@@ -43,10 +43,11 @@ public:
     virtual bool CreateRenderer() = 0;
 
     // The window title: name, a blank, the version.
-    ph::string GetTitle() const { return m_name + " " + m_version; }
+    ph::string GetTitle() const { return m_applicationName + " " + m_version; }
 
-    const ph::string& GetName() const { return m_name; }
-    void SetName(const ph::string& name) { m_name = name; }
+    // Not GetName: the application is also a scene object, which has a name of its own.
+    const ph::string& GetApplicationName() const { return m_applicationName; }
+    void SetApplicationName(const ph::string& name) { m_applicationName = name; }
     const ph::string& GetVersion() const { return m_version; }
     void SetVersion(const ph::string& version) { m_version = version; }
     // Ends with a separator once set.
@@ -79,7 +80,7 @@ public:
 
 protected:
     uint32_t m_flags;
-    ph::string m_name;
+    ph::string m_applicationName;
     ph::string m_version;
     ph::string m_userDataPath;
     int m_screenWidth;

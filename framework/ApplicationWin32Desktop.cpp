@@ -137,7 +137,7 @@ ph::string ApplicationWin32::ExecutableFolder()
 
 void ApplicationWin32::SetupUserDataFolder(const ph::string& makerFolder, const ph::string& gameFolder)
 {
-    const ph::string game = FolderName(gameFolder.empty() ? m_name : gameFolder);
+    const ph::string game = FolderName(gameFolder.empty() ? m_applicationName : gameFolder);
     const ph::string appData = ShellFolder(CSIDL_APPDATA | CSIDL_FLAG_CREATE);
     if (appData.empty())
         return;

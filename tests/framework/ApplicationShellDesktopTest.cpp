@@ -37,7 +37,7 @@ protected:
         fs::create_directories(home + "/Desktop");
         fs::create_directories(home + "/Documents");
         Win32SetRegistryFile(nullptr);
-        shell.SetName("Kelvarion: Test");
+        shell.SetApplicationName("Kelvarion: Test");
     }
     ~ShellDesktop() override
     {

@@ -54,7 +54,7 @@ protected:
         eng = static_cast<ENG_Impl*>(engCreate());
         eng->System_SetStateBool(ENG_USESOUND, false);
         shell.reset(new TestShell);
-        shell->SetName("Test");
+        shell->SetApplicationName("Test");
         shell->SetVersion("1.0");
         EngineContext::shell = shell.get();
     }
@@ -211,7 +211,7 @@ TEST_F(ApplicationShell, FailedDeviceShutsTheEngineDownAndLeavesNoWindow)
 
 TEST_F(ApplicationShell, TitleGoesToTheWindowOrBeforeItToTheEngine)
 {
-    shell->SetName("Early");
+    shell->SetApplicationName("Early");
     shell->ApplicationBase::UpdateWindowTitle();
     EXPECT_STREQ(eng->System_GetStateString(ENG_TITLE), "Early 1.0");
     shell->UpdateWindowTitle(); // no window yet: nothing to do
