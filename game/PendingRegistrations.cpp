@@ -6,7 +6,6 @@
 void RegisterParticleSystemLuaApi(lua_State*) {}
 void RegisterConsoleLuaApi(lua_State*) {}
 void RegisterApplicationLuaApi(lua_State*) {}
-void RegisterMovieElementLuaApi(lua_State*) {}
 void RegisterCompositionElementLuaApi(lua_State*) {}
 void RegisterCompositionSequenceLuaApi(lua_State*) {}
 void RegisterMorvexAppLuaApi(lua_State*) {}
