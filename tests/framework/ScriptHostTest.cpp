@@ -245,8 +245,8 @@ TEST(RefCounterScript, AddRefAutoreleaseAndRelease)
     wf::ScriptHost* host = wf::ScriptHost::Instance();
     lua_State* L = host->GetState();
     RegisterObjectLuaApi(L);
-    luabind::module(L)[luabind::class_<Counted, ph::RefCounter>("Counted"),
-                       luabind::def("MakeCounted", &MakeCounted)];
+    luabind::module(
+        L)[luabind::class_<Counted, ph::RefCounter>("Counted"), luabind::def("MakeCounted", &MakeCounted)];
     ASSERT_TRUE(host->DoString("c = MakeCounted() c:AddRef() c:AddRef()"));
     EXPECT_EQ(lastMade->GetRefCount(), 3);
     {
