@@ -48,15 +48,6 @@ protected:
         element->Update(dt);
     }
 
-    size_t RefusalLines() const
-    {
-        size_t n = 0;
-        for (const std::string& line : log.Lines())
-            n += line.find("Animator: ") != std::string::npos ||
-                 line.find("MakePositionKeysBySpline: ") != std::string::npos;
-        return n;
-    }
-
     wf::Animator* Child() const { return dynamic_cast<wf::Animator*>(element->GetChildAt(0)); }
 
     testing_support::TestLog log;
@@ -158,13 +149,15 @@ TEST_F(AnimatorLuaApiTest, BadNumbersFromScriptsAreLoggedAndRefused)
         "MakePositionKeysBySpline(nil, Point(0, 0), Point(0, 0), Point(1, 1), Point(1, 1), 2, 1, 0)",
         "MakePositionKeysBySpline(a, Point(0, 0), Point(0, 0), Point(1, 1), Point(1, 1), 2, 0/0, 0)",
     };
+    const auto refusals = [this]
+    { return log.CountLinesWith("Animator: ") + log.CountLinesWith("MakePositionKeysBySpline: "); };
     ASSERT_TRUE(Run("a = Animator() a:Release() a:AttachTo(e)"));
     for (const char* call : calls)
     {
         SCOPED_TRACE(call);
-        const size_t before = RefusalLines();
+        const size_t before = refusals();
         ASSERT_TRUE(Run(std::string(call) + " done = true"));
-        EXPECT_EQ(RefusalLines(), before + 1);
+        EXPECT_EQ(refusals(), before + 1);
     }
     for (int trace = wf::TraceX; trace <= wf::TraceScaleY; ++trace)
         EXPECT_EQ(Child()->GetTrack(trace)->GetKeyCount(), 0u);

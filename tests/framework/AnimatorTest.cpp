@@ -44,14 +44,6 @@ protected:
         animator->SetKey(wf::TraceX, 1, 10);
     }
 
-    size_t LinesWith(const std::string& text) const
-    {
-        size_t n = 0;
-        for (const std::string& line : log.Lines())
-            n += line.find(text) != std::string::npos;
-        return n;
-    }
-
     testing_support::TestLog log;
     ph::AutoreleasePool pool;
     ph::Pointer<wf::Element> element{new wf::Element(), ph::Adopt};
@@ -360,7 +352,7 @@ TEST_F(AnimatorTest, BadTracesAndNumbersAreRefusedWithALogLine)
     animator->SetLifeTime(std::numeric_limits<float>::quiet_NaN(), 1);
     animator->Shift(std::numeric_limits<float>::quiet_NaN());
     animator->PlayAt(std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ(LinesWith("Animator: "), 11u);
+    EXPECT_EQ(log.CountLinesWith("Animator: "), 11u);
     for (int trace = wf::TraceX; trace <= wf::TraceScaleY; ++trace)
         EXPECT_EQ(animator->GetTrack(trace)->GetKeyCount(), 0u);
     EXPECT_EQ(animator->GetDuration(), 0);
@@ -464,7 +456,7 @@ TEST_F(AnimatorTest, SplineKeysRunFromTheStartThroughToTheEndPoint)
     wf::MakePositionKeysBySpline(nullptr, start, control1, end, control2, 4, 1, 0);
     wf::MakePositionKeysBySpline(animator.get(), start, control1, end, control2, 0xFFFFFFFFu, 1, 0);
     wf::MakePositionKeysBySpline(animator.get(), ph::Vector<float>(NAN, 0), control1, end, control2, 4, 1, 0);
-    EXPECT_EQ(LinesWith("MakePositionKeysBySpline: "), 3u);
+    EXPECT_EQ(log.CountLinesWith("MakePositionKeysBySpline: "), 3u);
     EXPECT_EQ(animator->GetTrack(wf::TraceX)->GetKeyCount(), 0u);
     // Zero steps: one key at the start point.
     wf::MakePositionKeysBySpline(animator.get(), start, control1, end, control2, 0, 1, 0);

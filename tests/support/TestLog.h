@@ -59,6 +59,15 @@ public:
         return errors;
     }
 
+    // How many lines hold the text.
+    size_t CountLinesWith(const std::string& text) const
+    {
+        size_t n = 0;
+        for (const std::string& line : Lines())
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+
     // The whole text after the time stamps, lines joined with '\n'.
     std::string Text() const
     {
