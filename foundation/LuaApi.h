@@ -17,7 +17,9 @@
 #include <luabind/luabind.hpp>
 #include <luabind/object.hpp>
 
+#include <cfloat>
 #include <cstdint>
+#include <limits>
 
 namespace ph
 {
@@ -46,6 +48,17 @@ inline uint32_t LuaNumberToDWORD(double value)
     if (!(value > -9.0e18 && value < 9.0e18))
         return 0;
     return static_cast<uint32_t>(static_cast<int64_t>(value));
+}
+
+// Script numbers are doubles: one beyond the float range becomes an infinity
+// of its sign rather than an undefined conversion, for the callee to refuse.
+inline float LuaNumberToFloat(double value)
+{
+    if (value > FLT_MAX)
+        return std::numeric_limits<float>::infinity();
+    if (value < -FLT_MAX)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
 }
 
 } // namespace ph

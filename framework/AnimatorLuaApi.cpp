@@ -4,7 +4,6 @@
 #include "foundation/LuaApi.h"
 #include "framework/Animator.h"
 
-#include <cfloat>
 #include <limits>
 
 namespace
@@ -12,21 +11,9 @@ namespace
 
 using wf::Animator;
 
-// Script numbers are doubles: one beyond the float range becomes an infinity
-// rather than an undefined conversion, and the animator refuses what it
-// cannot use (with a log line).
-float ToFloat(double value)
-{
-    if (value > FLT_MAX)
-        return std::numeric_limits<float>::infinity();
-    if (value < -FLT_MAX)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
-}
-
 void SetFPS(Animator* a, double fps)
 {
-    a->setFPS(ToFloat(fps));
+    a->setFPS(ph::LuaNumberToFloat(fps));
 }
 
 // A trace number from a script; the animator refuses one outside its traces.
@@ -43,17 +30,17 @@ int ToTrace(double value)
 
 void SetKey(Animator* a, double trace, double time, double value)
 {
-    a->SetKey(ToTrace(trace), ToFloat(time), ToFloat(value));
+    a->SetKey(ToTrace(trace), ph::LuaNumberToFloat(time), ph::LuaNumberToFloat(value));
 }
 
 void SetLifeTime(Animator* a, double from, double to)
 {
-    a->SetLifeTime(ToFloat(from), ToFloat(to));
+    a->SetLifeTime(ph::LuaNumberToFloat(from), ph::LuaNumberToFloat(to));
 }
 
 void SetAnimationTime(Animator* a, double duration)
 {
-    a->SetAnimationTime(ToFloat(duration));
+    a->SetAnimationTime(ph::LuaNumberToFloat(duration));
 }
 
 // A count from a script: a negative one (or one that is not a number) would
@@ -72,12 +59,12 @@ void Reserve(Animator* a, double trace, double n)
 
 void PlayAt(Animator* a, double delay)
 {
-    a->PlayAt(ToFloat(delay));
+    a->PlayAt(ph::LuaNumberToFloat(delay));
 }
 
 void Shift(Animator* a, double dt)
 {
-    a->Shift(ToFloat(dt));
+    a->Shift(ph::LuaNumberToFloat(dt));
 }
 
 Animator* CreateAnimator()
@@ -90,8 +77,8 @@ void MakePositionKeysBySpline(Animator* animator, const ph::Vector<float>& start
                               const ph::Vector<float>& control2, double n, double timeScale,
                               double timeOffset)
 {
-    wf::MakePositionKeysBySpline(animator, start, control1, end, control2, ToCount(n), ToFloat(timeScale),
-                                 ToFloat(timeOffset));
+    wf::MakePositionKeysBySpline(animator, start, control1, end, control2, ToCount(n),
+                                 ph::LuaNumberToFloat(timeScale), ph::LuaNumberToFloat(timeOffset));
 }
 
 } // namespace

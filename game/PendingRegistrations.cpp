@@ -9,7 +9,6 @@ void RegisterApplicationLuaApi(lua_State*) {}
 void RegisterCompositionElementLuaApi(lua_State*) {}
 void RegisterCompositionSequenceLuaApi(lua_State*) {}
 void RegisterMorvexAppLuaApi(lua_State*) {}
-void RegisterRandomAnimationHelperLuaApi(lua_State*) {}
 void RegisterScreenStackLuaApi(lua_State*) {}
 void RegisterScreenLuaApi(lua_State*) {}
 void RegisterGameScreenLuaApi(lua_State*) {}
