@@ -24,9 +24,4 @@ void RegisterPulsatingEffectLuaApi(lua_State*) {}
 void RegisterFadeEffectLuaApi(lua_State*) {}
 void RegisterSoundElementLuaApi(lua_State*) {}
 void RegisterVoiceElementLuaApi(lua_State*) {}
-void RegisterGUIControlLuaApi(lua_State*) {}
-void RegisterProgressBarLuaApi(lua_State*) {}
-void RegisterSliderLuaApi(lua_State*) {}
-void RegisterTextFieldLuaApi(lua_State*) {}
 void RegisterListViewLuaApi(lua_State*) {}
-void RegisterButtonLuaApi(lua_State*) {}

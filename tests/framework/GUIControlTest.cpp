@@ -122,9 +122,9 @@ TEST_F(GUIControlTest, DisabledControlStillRecordsHoverAndPress)
 {
     control->Disable();
     Feed({"enter", "down", "rdown"});
-    EXPECT_EQ(control->GetState(), static_cast<unsigned>(wf::GUIControl::StateHover |
-                                                         wf::GUIControl::StateLeftPressed |
-                                                         wf::GUIControl::StateRightPressed));
+    EXPECT_EQ(control->GetState(),
+              static_cast<unsigned>(wf::GUIControl::StateHover | wf::GUIControl::StateLeftPressed |
+                                    wf::GUIControl::StateRightPressed));
     Feed({"exit"});
     EXPECT_EQ(control->GetState(), 0u);
 }
@@ -265,8 +265,8 @@ TEST_F(GUIControlTest, RectOriginFollowsThePositionAndHitTestKeepsItsSize)
         float x, y;
         bool hit;
     };
-    const Case cases[] = {{10, 30, true}, {50, 50, true}, {50.5f, 50, false}, {9.5f, 40, false},
-                          {30, 29, false}, {30, 51, false}};
+    const Case cases[] = {{10, 30, true},    {50, 50, true},  {50.5f, 50, false},
+                          {9.5f, 40, false}, {30, 29, false}, {30, 51, false}};
     for (const Case& c : cases)
         EXPECT_EQ(control->HitTest(ph::Vector<float>(c.x, c.y)), c.hit) << c.x << "," << c.y;
 }

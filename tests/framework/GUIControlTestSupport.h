@@ -2,9 +2,18 @@
 // Helpers of the control tests: an engine that records quads and clips and
 // answers the input polls from a script of keys and characters, a sound that
 // records its stops and plays, and an action that records its calls.
+#include "foundation/AutoreleasePool.h"
 #include "framework/AudioTrack.h"
+#include "framework/ElementLuaApi.h"
 #include "framework/GUIControl.h"
+#include "framework/GUIControlLuaApi.h"
+#include "framework/GeometryLuaApi.h"
+#include "framework/ObjectLuaApi.h"
+#include "framework/ScriptHost.h"
+#include "render/RenderClipperLuaApi.h"
+#include "render/SpriteLuaApi.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/TestLog.h"
 
 #include <functional>
 #include <set>
@@ -38,7 +47,8 @@ public:
 class FakeSound : public wf::AudioTrack
 {
 public:
-    FakeSound(const std::string& name, std::vector<std::string>* journal) : wf::AudioTrack(name), m_journal(journal)
+    FakeSound(const std::string& name, std::vector<std::string>* journal)
+        : wf::AudioTrack(name), m_journal(journal)
     {
     }
     void Play() override { m_journal->push_back(m_name + " play"); }
@@ -83,5 +93,52 @@ inline std::string Join(const std::vector<std::string>& words)
         out += (out.empty() ? "" : ", ") + w;
     return out;
 }
+
+// The script host with the control classes and everything below them.
+class ScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EngineContext::logVerbosity = 2;
+        host = wf::ScriptHost::Instance();
+        L = host->GetState();
+        RegisterObjectLuaApi(L);
+        RegisterCompositeObjectLuaApi(L);
+        RegisterElementLuaApi(L);
+        RegisterSpriteLuaApi(L);
+        RegisterGeometryLuaApi(L);
+        RegisterRenderClipperLuaApi(L);
+        RegisterGUIControlLuaApi(L);
+        RegisterProgressBarLuaApi(L);
+        RegisterSliderLuaApi(L);
+        RegisterTextFieldLuaApi(L);
+        RegisterButtonLuaApi(L);
+    }
+    void TearDown() override { host->DoString("collectgarbage()"); }
+
+    // Runs the text; a failure reports the script's message.
+    bool Run(const std::string& text)
+    {
+        if (luaL_loadstring(L, text.c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0)
+            return true;
+        ADD_FAILURE() << lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return false;
+    }
+    bool Logged(const std::string& text) const
+    {
+        for (const std::string& line : log.Lines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    testing_support::TestLog log;
+    InputEngine engine;
+    ph::AutoreleasePool pool;
+    wf::ScriptHost* host = nullptr;
+    lua_State* L = nullptr;
+};
 
 } // namespace controltest
