@@ -8,4 +8,5 @@ void RegisterGUIControlLuaApi(lua_State* L);
 void RegisterProgressBarLuaApi(lua_State* L);
 void RegisterSliderLuaApi(lua_State* L);
 void RegisterTextFieldLuaApi(lua_State* L);
+void RegisterListViewLuaApi(lua_State* L);
 void RegisterButtonLuaApi(lua_State* L);

@@ -24,4 +24,3 @@ void RegisterPulsatingEffectLuaApi(lua_State*) {}
 void RegisterFadeEffectLuaApi(lua_State*) {}
 void RegisterSoundElementLuaApi(lua_State*) {}
 void RegisterVoiceElementLuaApi(lua_State*) {}
-void RegisterListViewLuaApi(lua_State*) {}

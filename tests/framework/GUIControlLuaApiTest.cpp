@@ -1,3 +1,4 @@
+#include "framework/ListView.h"
 #include "framework/ProgressBar.h"
 #include "framework/Slider.h"
 #include "tests/framework/GUIControlTestSupport.h"
@@ -114,6 +115,25 @@ TEST_F(GUIControlLuaApiTest, FactoryProductsBelongToTheCurrentPool)
     EXPECT_EQ(control->GetChildCount(), 1u);
     EXPECT_EQ(control->GetChildAt(0)->GetRefCount(), 1);
     ASSERT_TRUE(Run("b, s2 = nil"));
+}
+
+TEST_F(GUIControlLuaApiTest, ListViewMembers)
+{
+    ph::Pointer<wf::ListView> list;
+    {
+        ph::AutoreleasePool inner;
+        ASSERT_TRUE(Run("l = CreateListView() l:AddItem('one', 10) l:AddItem('two', 20) l:AddItem('', 30)\n"
+                        "l:SelectItem(20) assert(l:GetSelectedItem() == 'two' and l.selectedPos == 1)\n"
+                        "l:SelectItem('one') assert(l:GetSelectedPos() == 0)\n"
+                        "l.selectedPos = 5 assert(l.selectedPos == 0)\n"
+                        "l:SetSelectionColor(-1) assert(l:GetSelectionAnimation() == nil)\n"
+                        "l:SetAttribute('Font size', 2)"));
+        list = luabind::object_cast<wf::ListView*>(luabind::globals(L)["l"]);
+    }
+    ASSERT_TRUE(Run("l = nil"));
+    EXPECT_EQ(list->GetRefCount(), 1);
+    EXPECT_EQ(list->GetItemCount(), 2u);
+    EXPECT_EQ(list->GetSelectionColor(), 0xFFFFFFFFu);
 }
 
 } // namespace

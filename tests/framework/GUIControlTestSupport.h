@@ -15,13 +15,54 @@
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/TestLog.h"
 
+#include "render/Font.h"
+#include "render/ResourceCache.h"
+
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace controltest
 {
+
+// The resource cache with its built-in font, on a device of the off-screen
+// driver; what is drawn goes to whatever engine stand-in the test installed.
+class SystemFontCache
+{
+public:
+    // False when no device could be opened.
+    bool Open()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#if defined(__SANITIZE_ADDRESS__)
+        // The GL driver keeps allocations of its own until exit.
+        __lsan_disable();
+#endif
+        if (!device.Open())
+            return false;
+        renderer = ph::Pointer<pr::DX8Renderer>(new pr::DX8Renderer(device.device), ph::Adopt);
+        cache.reset(new pr::ResourceCache());
+        font = cache->GetFont("SystemFont");
+        return font->GetTexture() != nullptr;
+    }
+    ~SystemFontCache()
+    {
+        cache.reset();
+        renderer = nullptr;
+    }
+
+    rendertest::TestDevice device;
+    ph::Pointer<pr::DX8Renderer> renderer;
+    std::unique_ptr<pr::ResourceCache> cache;
+    pr::Font* font = nullptr;
+};
 
 class InputEngine : public rendertest::RecordingEngine
 {
@@ -113,6 +154,7 @@ protected:
         RegisterProgressBarLuaApi(L);
         RegisterSliderLuaApi(L);
         RegisterTextFieldLuaApi(L);
+        RegisterListViewLuaApi(L);
         RegisterButtonLuaApi(L);
     }
     void TearDown() override { host->DoString("collectgarbage()"); }

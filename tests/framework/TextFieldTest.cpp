@@ -1,15 +1,6 @@
 #include "framework/TextField.h"
 #include "framework/NotificationCenter.h"
-#include "render/Font.h"
-#include "render/ResourceCache.h"
 #include "tests/framework/GUIControlTestSupport.h"
-
-#include <cstdlib>
-#include <memory>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 using controltest::InputEngine;
 using controltest::Join;
@@ -166,22 +157,9 @@ class TextFieldDrawTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-#if defined(__SANITIZE_ADDRESS__)
-        // The GL driver keeps allocations of its own until exit.
-        __lsan_disable();
-#endif
         EngineContext::logVerbosity = 1;
-        ASSERT_TRUE(device.Open()) << SDL_GetError();
-        renderer = ph::Pointer<pr::DX8Renderer>(new pr::DX8Renderer(device.device), ph::Adopt);
-        cache.reset(new pr::ResourceCache());
-        font = cache->GetFont("SystemFont");
-        ASSERT_NE(font->GetTexture(), nullptr);
-    }
-    void TearDown() override
-    {
-        cache.reset();
-        renderer = nullptr;
+        ASSERT_TRUE(fonts.Open()) << SDL_GetError();
+        font = fonts.font;
     }
 
     size_t Draw()
@@ -193,9 +171,7 @@ protected:
 
     InputEngine engine;
     ph::AutoreleasePool pool;
-    rendertest::TestDevice device;
-    ph::Pointer<pr::DX8Renderer> renderer;
-    std::unique_ptr<pr::ResourceCache> cache;
+    controltest::SystemFontCache fonts;
     pr::Font* font = nullptr;
     ph::Pointer<wf::TextField> field{new wf::TextField(), ph::Adopt};
     unsigned stamp = 0;
