@@ -15,12 +15,8 @@ void RegisterGameScreenLuaApi(lua_State*) {}
 void RegisterGameObjectLuaApi(lua_State*) {}
 void RegisterPortalLuaApi(lua_State*) {}
 void RegisterTaskLuaApi(lua_State*) {}
-void RegisterMorvexGUIElementLuaApi(lua_State*) {}
 void RegisterSimplePanelLuaApi(lua_State*) {}
 void RegisterSimpleLabelLuaApi(lua_State*) {}
 void RegisterSimpleButtonLuaApi(lua_State*) {}
-void RegisterGUIEffectLuaApi(lua_State*) {}
-void RegisterPulsatingEffectLuaApi(lua_State*) {}
-void RegisterFadeEffectLuaApi(lua_State*) {}
 void RegisterSoundElementLuaApi(lua_State*) {}
 void RegisterVoiceElementLuaApi(lua_State*) {}

@@ -1,0 +1,11 @@
+#include "framework/VoiceElement.h"
+
+namespace wf
+{
+
+VoiceElement::VoiceElement(const ph::string& name)
+    : TrackElement("VoiceElement", name, &AudioManager::GetVoice)
+{
+}
+
+} // namespace wf

@@ -1,0 +1,118 @@
+#include "game/MorvexGUIElement.h"
+
+#include "foundation/AutoreleasePool.h"
+#include "framework/AudioManager.h"
+#include "framework/Cursor.h"
+#include "framework/InputEvent.h"
+#include "game/Event.h"
+#include "game/GUIEffect.h"
+
+namespace
+{
+
+MorvexCursorHost* g_cursorHost = nullptr;
+
+// Looked up at each change rather than cached: a cached plain pointer would
+// dangle once the sound is removed from the audio manager.
+void PlayCursorChangeSound()
+{
+    wf::AudioTrack* sound = wf::AudioManager::Instance()->GetSound("cursor_change");
+    if (!sound)
+        return;
+    sound->Stop();
+    sound->Play();
+}
+
+} // namespace
+
+MorvexGUIElement::MorvexGUIElement() : m_suspended(false) {}
+
+MorvexGUIElement::~MorvexGUIElement()
+{
+    m_effects.clear();
+    // Released without restoring it: the application keeps its own cursor.
+    m_savedCursor = nullptr;
+}
+
+void MorvexGUIElement::SetCursorHost(MorvexCursorHost* host)
+{
+    g_cursorHost = host;
+}
+
+MorvexCursorHost* MorvexGUIElement::GetCursorHost()
+{
+    return g_cursorHost;
+}
+
+bool MorvexGUIElement::HitTest(ph::Vector<float> point)
+{
+    if (m_suspended)
+        return false;
+    return wf::GUIElement::HitTest(point);
+}
+
+bool MorvexGUIElement::HandleMouseEntered(wf::InputEvent*)
+{
+    MorvexCursorHost* host = g_cursorHost;
+    if (!m_cursorName.empty() && host)
+    {
+        wf::Cursor* cursor = host->GetCursorByName(m_cursorName);
+        if (cursor)
+        {
+            // Retained before the sound runs: nothing it does can take the
+            // cursor away from under the switch.
+            const ph::Pointer<wf::Cursor> keep(cursor);
+            wf::Cursor* current = host->GetCursor();
+            m_savedCursor = current;
+            if (cursor != current)
+                PlayCursorChangeSound();
+            host->SetCursor(cursor);
+        }
+    }
+    SetState(StateHover, true);
+    return true;
+}
+
+bool MorvexGUIElement::HandleMouseExited(wf::InputEvent*)
+{
+    if (m_savedCursor)
+    {
+        const ph::Pointer<wf::Cursor> saved = m_savedCursor;
+        m_savedCursor = nullptr;
+        if (g_cursorHost)
+            g_cursorHost->SetCursor(saved.get());
+    }
+    SetState(StateHover | StateLeftPressed | StateRightPressed, false);
+    return true;
+}
+
+void MorvexGUIElement::SetCursorName(const ph::string& name)
+{
+    m_cursorName = name;
+    if (!m_savedCursor)
+        return;
+    const ph::Pointer<wf::Cursor> original = m_savedCursor;
+    const ph::Pointer<wf::InputEvent> blank(new wf::InputEvent(), ph::Adopt);
+    // Through the virtual table, so that a widget's own entry runs too.
+    HandleMouseEntered(blank.get());
+    m_savedCursor = original;
+}
+
+void MorvexGUIElement::Detach()
+{
+    // A listener may take the element out of the tree; it lives until the
+    // dispatch is over.
+    const ph::Pointer<MorvexGUIElement> keep(this);
+    Event* event = new Event("NodeEvent.Detach");
+    event->Autorelease();
+    if (dispatchEvent(event))
+        return;
+    m_dead = true;
+    if (Parent())
+        Parent()->Remove(this);
+}
+
+void MorvexGUIElement::SetEffect(const ph::string& eventName, GUIEffect* effect)
+{
+    addEventListener(eventName, effect);
+}

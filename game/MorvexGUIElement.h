@@ -1,0 +1,78 @@
+#pragma once
+// The base of the game's simple widgets: a GUI element that is also an event
+// dispatcher, with a cursor of its own shown while the mouse is over it, a
+// suspended flag that switches its own hit test off, a detach that announces
+// itself with "NodeEvent.Detach", and GUI effects attached to its events.
+#include "foundation/Pointer.h"
+#include "foundation/String.h"
+#include "framework/GUIElement.h"
+#include "game/EventDispatcher.h"
+
+#include <map>
+
+namespace wf
+{
+class Cursor;
+} // namespace wf
+class GUIEffect;
+
+// What a game GUI element needs of the game application: its cursors by name
+// and the current cursor. The game application installs itself as the host
+// (MorvexGUIElement::SetCursorHost); without a host no named cursor is found,
+// so hovering only sets the hover state.
+class MorvexCursorHost
+{
+public:
+    virtual ~MorvexCursorHost() {}
+    // Null when the game knows no cursor of that name.
+    virtual wf::Cursor* GetCursorByName(const ph::string& name) = 0;
+    virtual wf::Cursor* GetCursor() = 0;
+    virtual void SetCursor(wf::Cursor* cursor) = 0;
+};
+
+class MorvexGUIElement : public wf::GUIElement, public EventDispatcher
+{
+public:
+    MorvexGUIElement();
+    ~MorvexGUIElement() override;
+
+    // Not owned; null removes the host.
+    static void SetCursorHost(MorvexCursorHost* host);
+    static MorvexCursorHost* GetCursorHost();
+
+    // False while suspended, else the GUI element's bounds test.
+    bool HitTest(ph::Vector<float> point) override;
+
+    // Shows the named cursor (saving the current one) and sets the hover state.
+    bool HandleMouseEntered(wf::InputEvent* event) override;
+    // Restores the saved cursor and clears the hover and pressed states.
+    bool HandleMouseExited(wf::InputEvent* event) override;
+
+    // Dispatches "NodeEvent.Detach" on the element. Without a listener for it
+    // the element dies and leaves its parent at once; with one, the listeners
+    // decide (an effect on that event removes the element when it finishes).
+    // Unlike the scene node's plain Detach, which scripts call.
+    virtual void Detach();
+
+    // While the mouse is over the element and its cursor shows, the new
+    // cursor shows at once; leaving still restores the cursor from before.
+    void SetCursorName(const ph::string& name);
+    const ph::string& GetCursorName() const { return m_cursorName; }
+
+    void SetSuspended(bool suspended) { m_suspended = suspended; }
+    bool IsSuspended() const { return m_suspended; }
+
+    // The effect starts whenever an event of that type is dispatched on the
+    // element; attaching it twice runs it twice.
+    void SetEffect(const ph::string& eventName, GUIEffect* effect);
+
+    // Non-null exactly while the element shows its own cursor.
+    wf::Cursor* GetSavedCursor() const { return m_savedCursor.get(); }
+
+private:
+    ph::string m_cursorName;
+    ph::Pointer<wf::Cursor> m_savedCursor;
+    // Kept for the widgets' layout of the class; nothing reads or fills it.
+    std::map<ph::string, ph::Pointer<GUIEffect>> m_effects;
+    bool m_suspended;
+};
