@@ -18,5 +18,3 @@ void RegisterTaskLuaApi(lua_State*) {}
 void RegisterSimplePanelLuaApi(lua_State*) {}
 void RegisterSimpleLabelLuaApi(lua_State*) {}
 void RegisterSimpleButtonLuaApi(lua_State*) {}
-void RegisterSoundElementLuaApi(lua_State*) {}
-void RegisterVoiceElementLuaApi(lua_State*) {}
