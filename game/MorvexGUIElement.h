@@ -8,6 +8,7 @@
 #include "framework/GUIElement.h"
 #include "game/EventDispatcher.h"
 
+#include <cstdint>
 #include <map>
 
 namespace wf
@@ -15,6 +16,13 @@ namespace wf
 class Cursor;
 } // namespace wf
 class GUIEffect;
+
+// A colour from four script integers in the order the caller gives them:
+// ((first * 256 + second) * 256 + third) * 256 + fourth, wrapping in 32-bit
+// unsigned arithmetic (components in 0..255 give 0xFFRRGGBB-style values).
+uint32_t PackColour(uint32_t first, uint32_t second, uint32_t third, uint32_t fourth);
+// The colour with its alpha byte scaled by the opacity, truncated.
+uint32_t ScaleAlpha(uint32_t colour, float opacity);
 
 // What a game GUI element needs of the game application: its cursors by name
 // and the current cursor. The game application installs itself as the host

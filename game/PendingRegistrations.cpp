@@ -16,5 +16,4 @@ void RegisterGameObjectLuaApi(lua_State*) {}
 void RegisterPortalLuaApi(lua_State*) {}
 void RegisterTaskLuaApi(lua_State*) {}
 void RegisterSimplePanelLuaApi(lua_State*) {}
-void RegisterSimpleLabelLuaApi(lua_State*) {}
 void RegisterSimpleButtonLuaApi(lua_State*) {}
