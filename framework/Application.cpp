@@ -9,6 +9,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "framework/AudioManager.h"
+#include "framework/GUIControl.h"
 #include "framework/ScriptHost.h"
 #include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Input.h"
@@ -28,6 +29,23 @@ namespace
 // application and answers `fallback` when there is none. Every one opens a
 // pool of its own, since the engine calls them from inside its message pump,
 // where no frame pool is open, and what they call may reach a script.
+// The GUI controls' road to the application.
+class ApplicationControlHost : public ControlHost
+{
+public:
+    explicit ApplicationControlHost(Application* app) : m_app(app) {}
+
+    ph::Vector<float> GetMousePosition() override { return Application::GetMousePosition(); }
+    void BeginMouseTracking(InvocationArg<ph::Vector<float>>* move,
+                            InvocationArg<ph::Vector<float>>* end) override
+    {
+        m_app->BeginMouseTracking(move, end);
+    }
+
+private:
+    Application* m_app;
+};
+
 template <class Call> bool WithApplication(bool fallback, Call call)
 {
     Application* app = Application::GetApplication();
@@ -80,6 +98,8 @@ Application::Application()
     m_runLoop = ph::Pointer<RunLoop>(new RunLoop, ph::Adopt);
     m_runLoop->SetDelegate(this);
     EngineContext::application = this;
+    m_controlHost.reset(new ApplicationControlHost(this));
+    ControlHost::Set(m_controlHost.get());
 }
 
 Application::~Application()
@@ -104,6 +124,8 @@ Application::~Application()
 
     // From here on the engine may shut down, and its window's last messages
     // must find no half-destroyed application to call.
+    if (ControlHost::Get() == m_controlHost.get())
+        ControlHost::Set(nullptr);
     if (EngineContext::application == this)
         EngineContext::application = nullptr;
     if (ENG* eng = EngineContext::appEngine)

@@ -20,11 +20,14 @@
 #include "framework/RunLoop.h"
 
 #include <cstdint>
+#include <memory>
 
 class ENG;
 
 namespace wf
 {
+
+class ControlHost;
 
 class Application : public CompositeObject, public RunLoopDelegate, public Responder, public ApplicationWin32
 {
@@ -178,6 +181,9 @@ private:
     Responder* VisibleConsole() const;
 
     ph::Pointer<ph::RefCounter> m_trackKeepAlive;
+    // What the GUI controls ask for the mouse position and the slider's
+    // drag, installed while the application lives.
+    std::unique_ptr<ControlHost> m_controlHost;
 };
 
 } // namespace wf

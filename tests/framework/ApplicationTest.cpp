@@ -7,6 +7,7 @@
 
 #include "foundation/FileSystem.h"
 #include "framework/ApplicationLuaApi.h"
+#include "framework/GUIControl.h"
 #include "framework/ObjectLuaApi.h"
 #include "framework/ScriptHost.h"
 #include "render/RenderContext.h"
@@ -669,6 +670,55 @@ TEST_F(ApplicationTest, CursorModesSetTheEngineCursorAndItsHiding)
     EXPECT_EQ(cursor->GetRefCount(), 2) << "setting the same cursor again changes nothing";
     app->SetCursor(nullptr);
     EXPECT_EQ(cursor->GetRefCount(), 1);
+}
+
+TEST_F(ApplicationTest, ChildrenAreDrawnBackToFrontAfterAZChange)
+{
+    ASSERT_TRUE(StartWindowed());
+    Probe* low = AddProbe("low", 0, 0, 1, 1, 1);
+    Probe* high = AddProbe("high", 0, 0, 1, 1, 2);
+    low->noteUpdates = high->noteUpdates = true;
+    Stage* stage = RunFrames(2);
+    stage->at[1] = [low]() { low->SetZ(3); };
+    Run();
+    // Updates go front to back, drawing back to front; the change of z in the
+    // first update already orders that frame's drawing, and the next update.
+    const Notes expected = {"high update", "low update",  "high render", "low render",
+                            "low update",  "high update", "high render", "low render"};
+    EXPECT_EQ(notes, expected);
+    EXPECT_GT(d3d8::RecordingDriver::Device()->presents, 0);
+}
+
+TEST_F(ApplicationTest, FocusChangesFollowTheWindowAndRecheckTheDesktop)
+{
+    ASSERT_TRUE(StartWindowed());
+    EXPECT_FALSE(app->OnFocusLost());
+    EXPECT_EQ(app->GetAppFlags() & Application::FlagWindowActive, 0u);
+    // Back with a desktop no larger than the window: full screen is forced.
+    app->SetScreenSize(1920, 1080);
+    EXPECT_FALSE(app->OnFocusGained());
+    EXPECT_NE(app->GetAppFlags() & Application::FlagWindowActive, 0u);
+    EXPECT_TRUE(app->IsFullScreenForced());
+    EXPECT_TRUE(app->IsFullScreen());
+}
+
+TEST_F(ApplicationTest, TheGuiControlsReachTheApplicationThroughTheirHost)
+{
+    ASSERT_TRUE(StartWindowed());
+    wf::ControlHost* host = wf::ControlHost::Get();
+    ASSERT_NE(host, nullptr);
+    Post(WM_MOUSEMOVE, 30, 40);
+    RunFrames(1);
+    Run();
+    EXPECT_FLOAT_EQ(host->GetMousePosition().x, 30);
+    EXPECT_FLOAT_EQ(host->GetMousePosition().y, 40);
+    ph::Pointer<PointRecorder> move(new PointRecorder(&notes, "move"), ph::Adopt);
+    host->BeginMouseTracking(move.get(), nullptr);
+    EXPECT_TRUE(app->IsTrackingMouse());
+    EXPECT_EQ(notes.back(), "move 30,40");
+    delete app;
+    app = nullptr;
+    EXPECT_EQ(wf::ControlHost::Get(), nullptr);
 }
 
 TEST_F(ApplicationTest, AnUpdateThatAnswersFalseStopsTheLoopAtTheNextFrame)
