@@ -182,11 +182,12 @@ bool Application::Init()
         return false;
     }
 
-    ph::string appPath = eng->System_GetStateString(ENG_APPPATH);
+    const char* executableFolder = eng->System_GetStateString(ENG_APPPATH);
+    ph::string appPath = executableFolder ? executableFolder : "";
     std::replace(appPath.begin(), appPath.end(), '\\', '/');
     ph::FileSystem::Instance()->SetBasePath(appPath);
     if (m_userDataPath.empty())
-        m_userDataPath = eng->System_GetStateString(ENG_APPPATH);
+        m_userDataPath = executableFolder ? executableFolder : "";
     ph::LogFilePath() = m_userDataPath + "Log.log";
     SetDesktopSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 

@@ -721,6 +721,20 @@ TEST_F(ApplicationTest, TheGuiControlsReachTheApplicationThroughTheirHost)
     EXPECT_EQ(wf::ControlHost::Get(), nullptr);
 }
 
+TEST_F(ApplicationTest, OnAScaledWindowTheMouseIsInLogicalUnits)
+{
+    ASSERT_TRUE(StartWindowed());
+    app->SetScale(2, 2);
+    EngineContext::defaultRenderContext->SetScale(2, 2);
+    Probe* probe = AddProbe("probe", 40, 20, 20, 20);
+    Post(WM_MOUSEMOVE, 100, 60);
+    RunFrames(1);
+    Run();
+    EXPECT_FLOAT_EQ(Application::GetMousePosition().x, 50);
+    EXPECT_FLOAT_EQ(Application::GetMousePosition().y, 30);
+    EXPECT_EQ(app->GetHoveredElement(), probe) << "the hit test works in logical units";
+}
+
 TEST_F(ApplicationTest, AnUpdateThatAnswersFalseStopsTheLoopAtTheNextFrame)
 {
     struct StoppingApp : TestApp
