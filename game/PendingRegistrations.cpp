@@ -5,7 +5,6 @@
 
 void RegisterParticleSystemLuaApi(lua_State*) {}
 void RegisterConsoleLuaApi(lua_State*) {}
-void RegisterMorvexAppLuaApi(lua_State*) {}
 void RegisterScreenStackLuaApi(lua_State*) {}
 void RegisterScreenLuaApi(lua_State*) {}
 void RegisterGameScreenLuaApi(lua_State*) {}
