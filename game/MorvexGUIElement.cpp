@@ -1,11 +1,14 @@
 #include "game/MorvexGUIElement.h"
 
+#include "engine/ENG.h"
 #include "foundation/AutoreleasePool.h"
 #include "framework/AudioManager.h"
 #include "framework/Cursor.h"
 #include "framework/InputEvent.h"
 #include "game/Event.h"
 #include "game/GUIEffect.h"
+#include "render/EngineStandIn.h"
+#include "render/Sprite.h"
 
 namespace
 {
@@ -34,6 +37,26 @@ uint32_t ScaleAlpha(uint32_t colour, float opacity)
 {
     const uint32_t alpha = static_cast<uint32_t>(static_cast<float>(colour >> 24) * opacity);
     return (colour & 0x00FFFFFFu) | ((alpha & 0xFFu) << 24);
+}
+
+void RenderSpriteOverRect(pr::Sprite* sprite, const ph::Rect& rect, uint32_t colour)
+{
+    engQuad quad;
+    sprite->GetLocalQuad(&quad);
+    const float left = rect.origin.x, top = rect.origin.y;
+    const float right = left + rect.size.x, bottom = top + rect.size.y;
+    const float corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    for (int i = 0; i < 4; ++i)
+    {
+        quad.v[i].x = corners[i][0];
+        quad.v[i].y = corners[i][1];
+        quad.v[i].col = colour;
+    }
+    ENG* engine = engCreate();
+    if (ENG* target = pr::CallTarget(engine))
+        target->Gfx_RenderMaskedQuad(&quad);
+    if (engine)
+        engine->Release();
 }
 
 MorvexGUIElement::MorvexGUIElement() : m_suspended(false) {}

@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <map>
 
+namespace pr
+{
+class Sprite;
+} // namespace pr
 namespace wf
 {
 class Cursor;
@@ -23,6 +27,9 @@ class GUIEffect;
 uint32_t PackColour(uint32_t first, uint32_t second, uint32_t third, uint32_t fourth);
 // The colour with its alpha byte scaled by the opacity, truncated.
 uint32_t ScaleAlpha(uint32_t colour, float opacity);
+// Draws the sprite's current image stretched over the rectangle, unrotated,
+// in one colour, through the engine's masked-quad call.
+void RenderSpriteOverRect(pr::Sprite* sprite, const ph::Rect& rect, uint32_t colour);
 
 // What a game GUI element needs of the game application: its cursors by name
 // and the current cursor. The game application installs itself as the host
