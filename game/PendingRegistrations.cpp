@@ -3,7 +3,6 @@
 // goes away.
 #include "game/ScriptRegistrations.h"
 
-void RegisterParticleSystemLuaApi(lua_State*) {}
 void RegisterConsoleLuaApi(lua_State*) {}
 void RegisterScreenStackLuaApi(lua_State*) {}
 void RegisterScreenLuaApi(lua_State*) {}
