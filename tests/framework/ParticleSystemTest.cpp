@@ -313,6 +313,29 @@ TEST_F(ParticleSystemTest, AFastMoveSpreadsTheFramesParticlesAlongThePath)
                 1e-4);
 }
 
+// Direction 0 throws particles up the screen; the relative flag turns that by
+// the angle of the way back from the emitter's new place to its old one, plus
+// a quarter turn.
+TEST_F(ParticleSystemTest, TheRelativeFlagTurnsTheDirectionWithTheEmittersMotion)
+{
+    for (const bool relative : {false, true})
+    {
+        Record r = Still(60);
+        r.speedMin = r.speedMax = 10;
+        r.relative = relative ? 7 : 0; // any non-zero byte
+        wf::ParticleSystem* system = Make(r);
+        Frame(0.1f);
+        system->SetX(100);
+        Frame(0.1f);
+        Frame(0.1f); // emits while the emitter goes from 0 to 100
+        ASSERT_EQ(system->GetEngine().GetParticleCount(), 12);
+        const wf::Particle& p = system->GetEngine().GetParticle(11);
+        EXPECT_NEAR(p.velocity.x, relative ? -10 : 0, 1e-4) << relative;
+        EXPECT_NEAR(p.velocity.y, relative ? 0 : -10, 1e-4) << relative;
+        system->Destroy();
+    }
+}
+
 TEST_F(ParticleSystemTest, MoveToTakesTheParticlesAlongAndDrawingPlacesTheEmitter)
 {
     wf::ParticleSystem* system = Make(Still(60));
