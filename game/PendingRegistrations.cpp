@@ -10,4 +10,3 @@ void RegisterGameScreenLuaApi(lua_State*) {}
 void RegisterGameObjectLuaApi(lua_State*) {}
 void RegisterPortalLuaApi(lua_State*) {}
 void RegisterTaskLuaApi(lua_State*) {}
-void RegisterSimpleButtonLuaApi(lua_State*) {}
