@@ -130,7 +130,10 @@ void SimpleButton::FollowMouse()
     // pointer, the pointer itself never hits the button it drags.
     const ph::Vector<float> mouse = wf::Application::GetMousePosition();
     const float halfW = m_worldBounds.size.x * 0.5f, halfH = m_worldBounds.size.y * 0.5f;
-    SetPosition(ph::Vector<float>(mouse.x + halfW + 1.0f, mouse.y - (halfH + 1.0f)));
+    const ph::Vector<float> place(mouse.x + halfW + 1.0f, mouse.y - (halfH + 1.0f));
+    // A scale that is not a number gives no place: the button stays put.
+    if (std::isfinite(place.x) && std::isfinite(place.y))
+        SetPosition(place);
 }
 
 bool SimpleButton::Update(float dt)
@@ -159,10 +162,14 @@ bool SimpleButton::UpdateTransform(unsigned stamp)
     if (m_buttonFlags & ButtonCentreCaption)
     {
         m_caption->UpdateTransform(stamp);
+        ReportUnreadableCaptionFont();
         const ph::Rect captionBounds = m_caption->GetBounds();
-        m_caption->SetPosition(
-            ph::Vector<float>((m_bounds.size.x - m_caption->GetScaleX() * captionBounds.size.x) * 0.5f,
-                              (m_bounds.size.y - m_caption->GetScaleY() * captionBounds.size.y) * 0.5f));
+        const ph::Vector<float> place(
+            (m_bounds.size.x - m_caption->GetScaleX() * captionBounds.size.x) * 0.5f,
+            (m_bounds.size.y - m_caption->GetScaleY() * captionBounds.size.y) * 0.5f);
+        // A scale that is not a number gives no place: the caption stays put.
+        if (std::isfinite(place.x) && std::isfinite(place.y))
+            m_caption->SetPosition(place);
         SetButtonFlag(ButtonCentreCaption, false);
     }
     if (m_texture)
@@ -173,6 +180,20 @@ bool SimpleButton::UpdateTransform(unsigned stamp)
         m_bounds = ph::BoundingRect(corners);
     }
     return true;
+}
+
+void SimpleButton::ReportUnreadableCaptionFont()
+{
+    // A text that measures nothing was laid out in a font without glyphs for
+    // it: the caption shows nothing, and says so once for each font.
+    const ph::Rect& measured = m_caption->GetTextRect();
+    if (m_caption->GetText().empty() || measured.size.x > 0.0f || measured.size.y > 0.0f)
+        return;
+    if (m_reportedCaptionFont == m_caption->GetFont())
+        return;
+    m_reportedCaptionFont = m_caption->GetFont();
+    LOG(1) << "SimpleButton \"" << m_name << "\": caption font \"" << m_reportedCaptionFont
+           << "\" has no glyphs for its text; the caption shows nothing";
 }
 
 void SimpleButton::RenderSelf()

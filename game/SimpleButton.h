@@ -103,6 +103,7 @@ private:
         m_buttonFlags = on ? (m_buttonFlags | bit) : (m_buttonFlags & ~bit);
     }
     void FollowMouse();
+    void ReportUnreadableCaptionFont();
     // The frame shown by a textured button: an image to draw.
     bool HasImage() const { return m_texture && m_texture->GetTexture(); }
 
@@ -116,6 +117,8 @@ private:
     // Also a child of the button: this reference keeps it alive as long as
     // the button whatever is done to the child list.
     ph::Pointer<SimpleLabel> m_caption;
+    // The caption font last reported as showing nothing.
+    ph::string m_reportedCaptionFont;
     bool m_switched;
     bool m_doubleClickLatch;
     ph::Pointer<wf::AudioTrack> m_actionSound;

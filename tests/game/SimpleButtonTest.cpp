@@ -10,6 +10,8 @@
 #include "tests/render/RenderTestSupport.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -351,6 +353,54 @@ TEST_F(SimpleButtonTest, TheCaptionIsAHiddenChildThatLivesWithTheButtonAndIsCent
     }
     EXPECT_EQ(button->GetCaption(), caption);
     EXPECT_EQ(caption->GetName(), "caption:b");
+
+    // A scale that is not a number leaves the caption where it was.
+    caption->SetScaleXY(std::nanf(""), 1);
+    button->GetCaption();
+    button->SetX(2);
+    Refresh();
+    EXPECT_EQ(caption->GetPosition(), ph::Vector<float>(4, 3));
+}
+
+// Reads a one-glyph font description as "test.fnt".
+class FontEngine : public RecordingEngine
+{
+public:
+    void* Resource_Load(const char* filename, uint32_t* size) override
+    {
+        static const char kFont[] = "[ENGFONT]\nChar=\"A\",0,0,10,20,0,0\n";
+        if (std::string(filename) != "test.fnt")
+            return nullptr;
+        void* data = std::malloc(sizeof kFont - 1);
+        std::memcpy(data, kFont, sizeof kFont - 1);
+        *size = sizeof kFont - 1;
+        return data;
+    }
+    void Resource_Free(void* data) override { std::free(data); }
+};
+
+TEST_F(SimpleButtonTest, ACaptionFontThatShowsNothingIsLoggedOncePerFont)
+{
+    FontEngine fonts;
+    pr::ResourceCache cache;
+    const char* line = "SimpleButton \"b\": caption font \"missing.fnt\" has no glyphs for its text";
+    SimpleLabel* caption = button->GetCaption();
+    caption->SetFont("test.fnt");
+    caption->SetText("A");
+    button->SetX(1);
+    Refresh();
+    EXPECT_EQ(caption->GetBounds(), ph::Rect(0, 0, 5, 10));
+    for (int x = 2; x < 4; ++x)
+    {
+        caption->SetFont("missing.fnt");
+        caption->SetText("A");
+        button->GetCaption();
+        button->SetX(static_cast<float>(x));
+        Refresh();
+    }
+    EXPECT_EQ(caption->GetBounds(), ph::Rect(0, 0, 0, 0));
+    EXPECT_EQ(LogLinesWith("caption font"), 1u);
+    EXPECT_EQ(LogLinesWith(line), 1u);
 }
 
 TEST_F(SimpleButtonTest, AnAttachedButtonSitsJustRightOfAndAboveThePointer)
@@ -363,6 +413,13 @@ TEST_F(SimpleButtonTest, AnAttachedButtonSitsJustRightOfAndAboveThePointer)
     EXPECT_EQ(button->GetPosition(), ph::Vector<float>(11, -6));
     button->detachFromMouse();
     button->SetXY(50, 50);
+    Refresh();
+    EXPECT_EQ(button->GetPosition(), ph::Vector<float>(50, 50));
+
+    // A scale that is not a number gives no place to go to.
+    button->SetScale(std::nanf(""));
+    Refresh();
+    button->attachToMouse();
     Refresh();
     EXPECT_EQ(button->GetPosition(), ph::Vector<float>(50, 50));
 }
