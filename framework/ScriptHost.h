@@ -57,6 +57,11 @@ public:
     // each caller chooses its own road.
     template <class... A> int CallMethod(const luabind::object& self, const char* method, const A&... args);
 
+    // As CallMethod with one result kept: `read`(L, status) runs before the
+    // stack is restored, with the result (status 0) or the error message on top.
+    template <class F, class... A>
+    int CallMethodThen(const luabind::object& self, const char* method, const F& read, const A&... args);
+
     // Restores the stack top when a road ends, whatever way it ends.
     class StackGuard
     {
@@ -144,6 +149,21 @@ int ScriptHost::CallMethod(const luabind::object& self, const char* method, cons
     Push(self);
     (Push(args), ...);
     return PCallMethod(static_cast<int>(sizeof...(A)) + 1, 0);
+}
+
+template <class F, class... A>
+int ScriptHost::CallMethodThen(const luabind::object& self, const char* method, const F& read,
+                               const A&... args)
+{
+    if (!m_state)
+        return LUA_ERRRUN;
+    StackGuard guard(m_state);
+    lua_pushstring(m_state, method);
+    Push(self);
+    (Push(args), ...);
+    const int status = PCallMethod(static_cast<int>(sizeof...(A)) + 1, 1);
+    read(m_state, status);
+    return status;
 }
 
 } // namespace wf

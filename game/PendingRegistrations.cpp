@@ -4,8 +4,6 @@
 #include "game/ScriptRegistrations.h"
 
 void RegisterConsoleLuaApi(lua_State*) {}
-void RegisterScreenStackLuaApi(lua_State*) {}
-void RegisterScreenLuaApi(lua_State*) {}
 void RegisterGameScreenLuaApi(lua_State*) {}
 void RegisterGameObjectLuaApi(lua_State*) {}
 void RegisterPortalLuaApi(lua_State*) {}

@@ -1,0 +1,271 @@
+#include "game/ScriptedScreen.h"
+
+#include "foundation/Log.h"
+#include "framework/InputEvent.h"
+#include "framework/ScriptHost.h"
+
+#include <luabind/detail/object_rep.hpp>
+
+#include <stdexcept>
+
+extern "C"
+{
+#include <lua.h>
+}
+
+namespace
+{
+
+typedef ph::Pointer<ph::RefCounter> Holder;
+
+lua_State* HostState()
+{
+    wf::ScriptHost* host = wf::ScriptHost::Instance();
+    return host->IsOpen() ? host->GetState() : nullptr;
+}
+
+} // namespace
+
+ScriptedScreen::ScriptedScreen(const ph::string& name) : Screen(name), m_hasScriptSelf(false) {}
+
+ScriptedScreen::~ScriptedScreen() {}
+
+luabind::object ScriptedScreen::ScriptSelf() const
+{
+    lua_State* L = HostState();
+    if (!m_hasScriptSelf || !L)
+        return luabind::object();
+    wf::ScriptHost::StackGuard guard(L);
+    luabind::detail::wrap_access::ref(*static_cast<const luabind::wrap_base*>(this)).get(L);
+    if (lua_isnil(L, -1))
+        return luabind::object();
+    return luabind::object(luabind::from_stack(L, -1));
+}
+
+ScriptedScreen::Road ScriptedScreen::CurrentRoad()
+{
+    // A script that called into the engine is still running on the state.
+    lua_State* L = HostState();
+    lua_Debug frame;
+    return L && lua_getstack(L, 0, &frame) ? RoadScript : RoadFrame;
+}
+
+template <class... A>
+bool ScriptedScreen::CallHook(Road road, const char* name, bool fallback, bool& result, const A&... args)
+{
+    const luabind::object self = ScriptSelf();
+    if (!self.is_valid())
+        return false;
+    if (road == RoadScript && CurrentRoad() == RoadFrame)
+        road = RoadFrame;
+    ph::string error;
+    bool answer = fallback;
+    const int status = wf::ScriptHost::Instance()->CallMethodThen(
+        self, name,
+        [&](lua_State* L, int code)
+        {
+            if (code == 0)
+                answer = lua_toboolean(L, -1) != 0;
+            else
+                error = wf::ScriptHost::ErrorText(L, -1);
+        },
+        args...);
+    if (status != 0)
+    {
+        if (road == RoadScript)
+            throw std::runtime_error(error);
+        LOG(0) << "screen {" << GetName() << "}: " << name << " failed, the frame goes on";
+        answer = fallback;
+    }
+    result = answer;
+    return true;
+}
+
+bool ScriptedScreen::Update(float dt)
+{
+    onUpdate(dt);
+    return Screen::Update(dt);
+}
+
+bool ScriptedScreen::Load()
+{
+    bool result = true;
+    CallHook(RoadScript, "Load", true, result);
+    return result;
+}
+
+void ScriptedScreen::Enter()
+{
+    if (m_entered)
+        return;
+    m_entered = true;
+    onEnter();
+}
+
+void ScriptedScreen::Leave()
+{
+    if (!m_entered)
+        return;
+    m_entered = false;
+    onLeave();
+}
+
+void ScriptedScreen::FadeIn()
+{
+    bool ignored = false;
+    if (!CallHook(RoadScript, "FadeIn", false, ignored))
+        Screen::FadeIn();
+}
+
+void ScriptedScreen::FadeOut()
+{
+    bool ignored = false;
+    if (!CallHook(RoadScript, "FadeOut", false, ignored))
+        Screen::FadeOut();
+}
+
+void ScriptedScreen::onUpdate(float dt)
+{
+    bool ignored = false;
+    CallHook(RoadFrame, "onUpdate", false, ignored, dt);
+}
+
+#define MORVEX_INPUT_HOOK(Hook, ...)                                                                         \
+    bool result = false;                                                                                     \
+    CallHook(RoadFrame, #Hook, false, result, __VA_ARGS__);                                                  \
+    return result;
+
+bool ScriptedScreen::onLeftMouseDown(float x, float y)
+{
+    MORVEX_INPUT_HOOK(onLeftMouseDown, x, y)
+}
+
+bool ScriptedScreen::onLeftMouseUp(float x, float y)
+{
+    MORVEX_INPUT_HOOK(onLeftMouseUp, x, y)
+}
+
+bool ScriptedScreen::onRightMouseDown(float x, float y)
+{
+    MORVEX_INPUT_HOOK(onRightMouseDown, x, y)
+}
+
+bool ScriptedScreen::onRightMouseUp(float x, float y)
+{
+    MORVEX_INPUT_HOOK(onRightMouseUp, x, y)
+}
+
+bool ScriptedScreen::onKeyDown(int key)
+{
+    MORVEX_INPUT_HOOK(onKeyDown, key)
+}
+
+bool ScriptedScreen::onKeyUp(int key)
+{
+    MORVEX_INPUT_HOOK(onKeyUp, key)
+}
+
+#undef MORVEX_INPUT_HOOK
+
+bool ScriptedScreen::onEnter()
+{
+    bool result = true;
+    CallHook(RoadScript, "onEnter", true, result);
+    return result;
+}
+
+bool ScriptedScreen::onLeave()
+{
+    bool result = true;
+    CallHook(RoadScript, "onLeave", true, result);
+    return result;
+}
+
+bool ScriptedScreen::HandleLeftMouseDown(wf::InputEvent* event)
+{
+    return event && onLeftMouseDown(event->x, event->y);
+}
+
+bool ScriptedScreen::HandleLeftMouseUp(wf::InputEvent* event)
+{
+    return event && onLeftMouseUp(event->x, event->y);
+}
+
+bool ScriptedScreen::HandleRightMouseDown(wf::InputEvent* event)
+{
+    return event && onRightMouseDown(event->x, event->y);
+}
+
+bool ScriptedScreen::HandleRightMouseUp(wf::InputEvent* event)
+{
+    return event && onRightMouseUp(event->x, event->y);
+}
+
+bool ScriptedScreen::HandleKeyDown(wf::InputEvent* event)
+{
+    return event && onKeyDown(event->key);
+}
+
+bool ScriptedScreen::HandleKeyUp(wf::InputEvent* event)
+{
+    return event && onKeyUp(event->key);
+}
+
+void ScriptedScreen::OnHeldByStack()
+{
+    lua_State* L = HostState();
+    if (!m_hasScriptSelf || !L)
+        return;
+    wf::ScriptHost::StackGuard guard(L);
+    luabind::wrapped_self_t& self =
+        luabind::detail::wrap_access::ref(*static_cast<luabind::wrap_base*>(this));
+    self.get(L);
+    if (lua_isnil(L, -1))
+        return;
+    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, -1);
+    if (!instance)
+        return;
+    Holder* holder =
+        static_cast<Holder*>(instance->get_instance(luabind::detail::registered_class<Holder>::id).first);
+    // A holder that gave up its reference on an earlier push owns nothing more.
+    if (!holder || !holder->get())
+        return;
+    self.m_strong_ref.pop(L);
+    instance->release();
+}
+
+ScriptedScreen* CreateScreen(const ph::string& name)
+{
+    lua_State* L = HostState();
+    ScriptedScreen* screen = nullptr;
+    bool fallback = true;
+    if (L)
+    {
+        wf::ScriptHost::StackGuard guard(L);
+        try
+        {
+            const luabind::object constructor = luabind::rawget(luabind::globals(L), name);
+            const luabind::object result = luabind::call_function<luabind::object>(constructor);
+            if (!result.is_valid() || luabind::type(result) == LUA_TNIL)
+                return nullptr;
+            boost::optional<ScriptedScreen*> converted =
+                luabind::object_cast_nothrow<ScriptedScreen*>(result);
+            if (converted && *converted)
+            {
+                screen = *converted;
+                fallback = false;
+            }
+        }
+        catch (const luabind::error&)
+        {
+            // The message handler has logged the script's error.
+        }
+        catch (const luabind::cast_failed&)
+        {
+        }
+    }
+    if (fallback)
+        screen = new ScriptedScreen("NullScreen");
+    screen->Autorelease();
+    return screen;
+}
