@@ -7,4 +7,3 @@ void RegisterConsoleLuaApi(lua_State*) {}
 void RegisterGameScreenLuaApi(lua_State*) {}
 void RegisterGameObjectLuaApi(lua_State*) {}
 void RegisterPortalLuaApi(lua_State*) {}
-void RegisterTaskLuaApi(lua_State*) {}

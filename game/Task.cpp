@@ -1,0 +1,257 @@
+#include "game/Task.h"
+
+#include "foundation/Log.h"
+#include "framework/InvocationScript.h"
+#include "framework/ScriptHost.h"
+
+#include <luabind/detail/object_rep.hpp>
+
+#include <algorithm>
+#include <stdexcept>
+
+extern "C"
+{
+#include <lua.h>
+}
+
+namespace
+{
+
+typedef ph::Pointer<ph::RefCounter> Holder;
+
+lua_State* HostState()
+{
+    wf::ScriptHost* host = wf::ScriptHost::Instance();
+    return host->IsOpen() ? host->GetState() : nullptr;
+}
+
+// Whether a script is running on the state, i.e. whether a hook's error has a
+// script to rise to.
+bool ScriptRunning()
+{
+    lua_State* L = HostState();
+    lua_Debug frame;
+    return L && lua_getstack(L, 0, &frame);
+}
+
+luabind::wrapped_self_t& SelfOf(Task& task)
+{
+    return luabind::detail::wrap_access::ref(*static_cast<luabind::wrap_base*>(&task));
+}
+
+// Marks a flag for the length of a scope, whatever way the scope ends.
+class FlagScope
+{
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+Task::Task(const ph::string& name)
+    : m_name(name), m_complete(false), m_parent(nullptr), m_hasScriptSelf(false), m_completing(false)
+{
+}
+
+Task::~Task()
+{
+    for (const ph::Pointer<Task>& subtask : m_subtasks)
+        if (subtask->m_parent == this)
+            subtask->m_parent = nullptr;
+    m_subtasks.clear();
+    m_onComplete = nullptr;
+    // A task that outlives the state (held by a pool drained at exit) must not
+    // unreference its script object into the freed registry: the references
+    // are abandoned instead.
+    luabind::wrapped_self_t& self = SelfOf(*this);
+    if (m_hasScriptSelf && !wf::ScriptValue::IsStateOpen(self.state()))
+    {
+        (new luabind::weak_ref())->swap(self);
+        (new luabind::handle())->swap(self.m_strong_ref);
+    }
+}
+
+luabind::object Task::ScriptSelf() const
+{
+    lua_State* L = HostState();
+    if (!m_hasScriptSelf || !L)
+        return luabind::object();
+    wf::ScriptHost::StackGuard guard(L);
+    luabind::detail::wrap_access::ref(*static_cast<const luabind::wrap_base*>(this)).get(L);
+    if (lua_isnil(L, -1))
+        return luabind::object();
+    return luabind::object(luabind::from_stack(L, -1));
+}
+
+bool Task::CallHook(const char* name)
+{
+    const luabind::object self = ScriptSelf();
+    if (!self.is_valid())
+        return false;
+    // The message handler has logged the script's own message.
+    if (wf::ScriptHost::Instance()->CallMethod(self, name) != 0)
+    {
+        const ph::string failure = "task {" + m_name + "}: " + name + " failed";
+        if (ScriptRunning())
+            throw std::runtime_error(failure);
+        LOG(0) << failure << ", the completion goes on";
+    }
+    return true;
+}
+
+void Task::Evaluate()
+{
+    CallHook("Evaluate");
+}
+
+void Task::OnSubtaskChanges()
+{
+    if (!CallHook("OnSubtaskChanges"))
+        UpdateFromSubtasks();
+}
+
+void Task::OnComplete()
+{
+    CallHook("OnComplete");
+}
+
+void Task::SetComplete(bool value)
+{
+    if (value == m_complete)
+        return;
+    if (!value)
+    {
+        m_complete = false;
+        return;
+    }
+    if (m_completing)
+    {
+        LOG(1) << "task {" << m_name << "}: completed again while completing; ignored";
+        return;
+    }
+    // The action and the hooks may let go of this task or of its parent.
+    const ph::Pointer<Task> keep(this);
+    FlagScope completing(m_completing);
+    const ph::Pointer<CompleteAction> action = m_onComplete;
+    if (action)
+        action->Invoke(this);
+    m_complete = true;
+    const ph::Pointer<Task> parent(m_parent);
+    if (parent)
+        parent->OnSubtaskChanges();
+    OnComplete();
+}
+
+bool Task::IsSubtasksComplete() const
+{
+    return std::all_of(m_subtasks.begin(), m_subtasks.end(),
+                       [](const ph::Pointer<Task>& subtask) { return subtask->m_complete; });
+}
+
+void Task::UpdateFromSubtasks()
+{
+    if (m_subtasks.empty())
+        return;
+    SetComplete(IsSubtasksComplete());
+}
+
+bool Task::IsAncestorOrSelf(const Task* task) const
+{
+    for (const Task* t = this; t; t = t->m_parent)
+        if (t == task)
+            return true;
+    return false;
+}
+
+void Task::AddSubtask(Task* task)
+{
+    if (!task || task->m_parent == this)
+        return;
+    if (IsAncestorOrSelf(task))
+    {
+        LOG(1) << "task {" << m_name << "}: subtask {" << task->m_name
+               << "} refused: the task would be below itself";
+        return;
+    }
+    const ph::Pointer<Task> keep(this);
+    const ph::Pointer<Task> moved(task);
+    if (task->m_parent)
+        task->m_parent->RemoveSubtask(task);
+    task->m_parent = this;
+    m_subtasks.push_back(moved);
+    task->OnHeldByEngine();
+    OnSubtaskChanges();
+}
+
+void Task::RemoveSubtask(Task* task)
+{
+    auto found = std::find(m_subtasks.begin(), m_subtasks.end(), task);
+    if (found == m_subtasks.end())
+        return;
+    task->m_parent = nullptr;
+    m_subtasks.erase(found);
+}
+
+Task* Task::GetSubtaskByIndex(unsigned index) const
+{
+    return index < m_subtasks.size() ? m_subtasks[index].get() : nullptr;
+}
+
+Task* Task::GetSubtaskByName(const ph::string& name) const
+{
+    for (const ph::Pointer<Task>& subtask : m_subtasks)
+        if (subtask->m_name == name)
+            return subtask.get();
+    return nullptr;
+}
+
+void Task::SetOnCompleteAction(const ph::string& function)
+{
+    SetOnCompleteAction(
+        ph::Pointer<CompleteAction>(new wf::ScriptNamedInvocationArg<Task*>(function), ph::Adopt).get());
+}
+
+void Task::SetOnCompleteAction(const ph::string& method, const luabind::object& object)
+{
+    SetOnCompleteAction(
+        ph::Pointer<CompleteAction>(new wf::ScriptNamedInvocationTargetArg<Task*>(method, object), ph::Adopt)
+            .get());
+}
+
+void Task::SetOnCompleteAction(CompleteAction* action)
+{
+    const ph::Pointer<CompleteAction> keepAction(action);
+    m_onComplete = action;
+    if (m_complete && action)
+    {
+        const ph::Pointer<Task> keep(this);
+        action->Invoke(this);
+    }
+}
+
+void Task::OnHeldByEngine()
+{
+    lua_State* L = HostState();
+    if (!m_hasScriptSelf || !L)
+        return;
+    wf::ScriptHost::StackGuard guard(L);
+    luabind::wrapped_self_t& self = SelfOf(*this);
+    self.get(L);
+    if (lua_isnil(L, -1))
+        return;
+    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, -1);
+    if (!instance)
+        return;
+    Holder* holder =
+        static_cast<Holder*>(instance->get_instance(luabind::detail::registered_class<Holder>::id).first);
+    // A holder that gave up its reference on an earlier adoption owns nothing
+    // more; releasing again would empty its plain pointer too.
+    if (!holder || !holder->get())
+        return;
+    self.m_strong_ref.pop(L);
+    instance->release();
+}
