@@ -1,4 +1,22 @@
 #include "framework/DebugLogLuaApi.h"
 
-// The debug console does not exist yet; "DebugLog" is registered with it.
-void RegisterDebugLogLuaApi(lua_State*) {}
+#include "foundation/LuaApi.h"
+#include "framework/Console.h"
+
+namespace
+{
+
+// Lines from scripts for the console only; the log file does not get them.
+void DebugLog(const ph::string& text)
+{
+    if (wf::Console* console = wf::Console::Instance())
+        console->AddLines(text);
+}
+
+} // namespace
+
+void RegisterDebugLogLuaApi(lua_State* L)
+{
+    using namespace luabind;
+    module(L)[def("DebugLog", &DebugLog)];
+}

@@ -3,7 +3,6 @@
 // goes away.
 #include "game/ScriptRegistrations.h"
 
-void RegisterConsoleLuaApi(lua_State*) {}
 void RegisterGameScreenLuaApi(lua_State*) {}
 void RegisterGameObjectLuaApi(lua_State*) {}
 void RegisterPortalLuaApi(lua_State*) {}
