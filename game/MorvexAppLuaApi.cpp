@@ -10,6 +10,7 @@
 #include "framework/ApplicationWin32.h"
 #include "framework/Element.h"
 #include "game/Credits.h"
+#include "game/MorvexAppClassLuaApi.h"
 #include "game/ProfileFiles.h"
 #include "game/ScriptRegistrations.h"
 
@@ -160,9 +161,8 @@ void RegisterMorvexAppLuaApi(lua_State* L)
 {
     using namespace luabind;
 
-    // The class "MorvexApp" (base "Application") goes here, first, with the
-    // game application: GetMainScreenStack, AddCursor, GetCursorByName,
-    // SetDefaultCursor, DisplayMessage and the cursor display methods.
+    // The game application's own class and "GetMorvex".
+    RegisterMorvexAppClassLuaApi(L);
 
     // Profile streams go to the script with their creation reference and are
     // in no pool: the script closes one with "Release".
@@ -186,6 +186,5 @@ void RegisterMorvexAppLuaApi(lua_State* L)
               def("CreateProfileSerializer", &CreateProfileSerializer),
               def("CreateProfileDeserializer", &CreateProfileDeserializer), def("FileExists", &FileExists),
               def("FillCredits", &FillCredits), def("CaseInsensitiveCompare", &CaseInsensitiveCompare),
-              // "GetMorvex" goes here with the game application.
               def("ExplodeString", &ExplodeString), def("IsThisElement", &IsThisElement)];
 }

@@ -5,8 +5,10 @@
 #include "foundation/Pointer.h"
 #include "framework/Application.h"
 #include "framework/ScriptHost.h"
+#include "game/MorvexApp.h"
 #include "game/ScriptRegistrations.h"
 #include "platform/win32/Win32Debug.h"
+#include "platform/win32/Win32MessageBox.h"
 
 #include <climits>
 
@@ -29,13 +31,32 @@ void WaitForDebugger(int seconds)
 }
 
 // Steps of the game application: construct it, hand the command-line choices to
-// the scripts, start it up, run it, delete it. The game application is not part
-// of the engine yet, so there is nothing to run after the script interface.
+// the scripts, start it up, run it when it started, delete it. False when the
+// start-up failed.
 bool RunGameApplication(const CommandLineOptions& options)
 {
-    (void)options;
-    LOG(1) << "No game application is built into this engine yet: nothing to run.";
-    return true;
+    MorvexApp* app = new MorvexApp;
+    lua_State* L = wf::ScriptHost::Instance()->GetState();
+    if (options.noLogo && L)
+    {
+        lua_pushboolean(L, 0);
+        lua_setglobal(L, "_START_WITH_LOGO");
+    }
+    if (options.levelName.size() > 1 && L)
+    {
+        lua_pushlstring(L, options.levelName.data(), options.levelName.size());
+        lua_setglobal(L, "_START_WITH_LEVEL");
+    }
+    const bool started = app->Init();
+    if (started && !app->IsStarted() && MessageBoxIsHeadless())
+    {
+        // An empty window that nobody can see or close would run for ever.
+        LOG(0) << "The game did not start and this run has no display to close its window: not running.";
+    }
+    else if (started)
+        app->Run();
+    delete app;
+    return started;
 }
 
 } // namespace

@@ -1,0 +1,284 @@
+#include "game/MorvexApp.h"
+
+#include "engine/ENG.h"
+#include "foundation/AutoreleasePool.h"
+#include "foundation/CrashReport.h"
+#include "foundation/EngineContext.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/Streams.h"
+#include "framework/AudioManager.h"
+#include "framework/ScriptHost.h"
+#include "framework/TextField.h"
+#include "game/SimpleLabel.h"
+#include "render/Font.h"
+#include "render/ResourceCache.h"
+
+// The screens may be built after this file; until they are, the application
+// runs without a main stack and every use of it checks for null.
+#if __has_include("game/ScreenStack.h")
+#include "game/Screen.h"
+#include "game/ScreenStack.h"
+#define MORVEX_HAS_SCREEN_STACK 1
+#else
+class ScreenStack : public ph::RefCounter
+{
+};
+#define MORVEX_HAS_SCREEN_STACK 0
+#endif
+
+namespace
+{
+
+const char* const kDefaultTitle = "Kelvarion";
+const char* const kCrashReportName = "kelvarion";
+const char* const kMakerFolder = "Ostrevan";
+const int kLogicalWidth = 1920;
+const int kLogicalHeight = 1080;
+const uint16_t kIconResource = 100;
+
+const char* const kStartupFonts[] = {
+    "data/fonts/task_list_16.fnt",
+    "data/fonts/Georgia_30_yellow.fnt",
+    "data/fonts/Georgia_14_01.fnt",
+};
+const float kStartupFontTracking = -2.0f;
+
+const char* const kMainScript = "data/scripts/main.lua";
+const char* const kPlayURLFile = "play.url";
+const char* const kAddressKey = "URL=";
+
+} // namespace
+
+void CallScriptGlobal(wf::ScriptHost* host, const char* name, MorvexApp* application)
+{
+    if (!host)
+        return;
+    try
+    {
+        host->CallGlobal(name, application);
+    }
+    catch (const std::exception& e)
+    {
+        // The application could not be handed to the script at all.
+        LOG(0) << "script call function " << name << " cast failed error";
+        LOG(1) << e.what();
+    }
+}
+
+MorvexApp::MorvexApp() : m_gameFlags(0)
+{
+    ENG* eng = Engine();
+    const char* folder = eng ? eng->System_GetStateString(ENG_APPPATH) : nullptr;
+    InitCrashReporting(folder ? folder : "", kCrashReportName + GetVersion());
+
+    if (eng)
+    {
+        eng->System_SetStateString(ENG_INIFILE, GetIniFileName().c_str());
+        const char* title = eng->Ini_GetString("SYSTEM", "Title", kDefaultTitle);
+        const ph::string name = title ? title : kDefaultTitle;
+        if (name != GetApplicationName())
+        {
+            SetApplicationName(name);
+            UpdateWindowTitle();
+        }
+    }
+
+    if (lua_State* L = wf::ScriptHost::Instance()->GetState())
+    {
+        lua_pushboolean(L, 1);
+        lua_setglobal(L, "_START_WITH_LOGO");
+    }
+
+    const int width = eng ? eng->Ini_GetInt("SYSTEM", "Screen_width", kLogicalWidth) : kLogicalWidth;
+    const int height = eng ? eng->Ini_GetInt("SYSTEM", "Screen_height", kLogicalHeight) : kLogicalHeight;
+    SetScreenSize(width, height);
+    // Scripts and layouts always work in 1920x1080; the window is scaled to fit.
+    if (width != kLogicalWidth || height != kLogicalHeight)
+        SetScale(static_cast<float>(width) / kLogicalWidth, static_cast<float>(height) / kLogicalHeight);
+
+#if MORVEX_HAS_SCREEN_STACK
+    m_mainScreenStack =
+        ph::Pointer<ScreenStack>(new ScreenStack(this, [this]() { UpdateFirstResponder(); }), ph::Adopt);
+#endif
+
+    wf::AudioManager* audio = wf::AudioManager::Instance();
+    audio->SetMusicVolume(0.5f);
+    audio->SetSoundVolume(0.75f);
+    audio->SetVoiceVolume(0.7f);
+
+    SetIconResource(kIconResource);
+    SetupUserDataFolder(kMakerFolder, GetApplicationName());
+}
+
+MorvexApp::~MorvexApp()
+{
+    {
+        ph::AutoreleasePool pool;
+        // When this is the last reference the stack clears itself, and every
+        // screen leaves, top first.
+        m_mainScreenStack = nullptr;
+        if (IsStarted())
+            CallScriptGlobal(wf::ScriptHost::Instance(), "ApplicationWillExit", this);
+    }
+    OpenPlayURL();
+    m_cursors.clear();
+}
+
+bool MorvexApp::Init()
+{
+    if (!wf::Application::Init())
+        return false;
+    ph::AutoreleasePool pool;
+
+    ENG* eng = Engine();
+    eng->System_SetStateBool(ENG_TEXTURECLAMP, true);
+    if (GetCursorDisplayMode() != wf::CursorSoftware)
+        SetCursorDisplayMode(wf::CursorSoftware);
+
+    if (pr::ResourceCache* cache = EngineContext::resourceCache)
+    {
+        for (const char* name : kStartupFonts)
+        {
+            pr::Font* font = cache->GetFont(name);
+            if (font && font->GetTexture())
+                font->SetTracking(kStartupFontTracking);
+        }
+    }
+    wf::AudioManager::Instance()->addSound("cursor_change", "data/sound/ui/cursor_change.ogg");
+
+    LOG(2) << "Loading main.lua.";
+    wf::ScriptHost* host = wf::ScriptHost::Instance();
+    if (host->DoFile(kMainScript))
+    {
+        LOG(2) << "Starting morvex app.";
+        CallScriptGlobal(host, "StartApplication", this);
+        m_gameFlags |= FlagStarted;
+        LOG(2) << "Morvex app started.";
+    }
+    return true;
+}
+
+MorvexApp* MorvexApp::Current()
+{
+    return dynamic_cast<MorvexApp*>(wf::Application::GetApplication());
+}
+
+ScreenStack* MorvexApp::GetMainScreenStack() const
+{
+    return m_mainScreenStack.get();
+}
+
+void MorvexApp::StoreCursor(wf::Cursor* cursor)
+{
+    // Assigning releases the cursor stored earlier under that name.
+    m_cursors[cursor->GetName()] = cursor;
+}
+
+void MorvexApp::AddCursor(wf::Cursor* cursor)
+{
+    if (!cursor)
+    {
+        LOG(0) << "AddCursor: no cursor given";
+        return;
+    }
+    StoreCursor(cursor);
+}
+
+void MorvexApp::SetDefaultCursor(wf::Cursor* cursor)
+{
+    if (!cursor)
+    {
+        LOG(0) << "SetDefaultCursor: no cursor given";
+        return;
+    }
+    SetCursor(cursor);
+    StoreCursor(cursor);
+}
+
+wf::Cursor* MorvexApp::GetCursorByName(const ph::string& name) const
+{
+    const auto found = m_cursors.find(name);
+    return found == m_cursors.end() ? nullptr : found->second.get();
+}
+
+void MorvexApp::UpdateFirstResponder()
+{
+    // The console, when visible, comes first; the base class decides that.
+    wf::Application::UpdateFirstResponder();
+    if (m_firstResponder != this)
+        return;
+#if MORVEX_HAS_SCREEN_STACK
+    if (m_mainScreenStack)
+    {
+        if (Screen* top = m_mainScreenStack->Top())
+        {
+            top->SetNextResponder(this);
+            m_firstResponder = top;
+        }
+    }
+#endif
+}
+
+void MorvexApp::FullScreenChanged()
+{
+    wf::Application::FullScreenChanged();
+    if (IsStarted())
+        CallScriptGlobal(wf::ScriptHost::Instance(), "FullScreenChanged", this);
+}
+
+void MorvexApp::DisplayMessage(const ph::string& caption, const ph::string& text)
+{
+    if (!IsStarted() || !PushMessageScreen(caption, text))
+        ShowSystemMessage(caption, text);
+}
+
+bool MorvexApp::PushMessageScreen(const ph::string& caption, const ph::string& text)
+{
+#if MORVEX_HAS_SCREEN_STACK
+    if (!m_mainScreenStack)
+        return false;
+    Screen* screen = nullptr;
+    if (!wf::ScriptHost::Instance()->CallGlobalResult("MessageBoxScreen", screen) || !screen)
+    {
+        // Also the road of the framework's own warnings, where no script
+        // would catch the error: the message is shown as a system box.
+        LOG(0) << "MessageBoxScreen gave no screen: the message is shown as a system message";
+        return false;
+    }
+    // The script handed its creation reference over with the screen; the
+    // stack keeps a reference of its own.
+    ph::Pointer<Screen> created(screen, ph::Adopt);
+    m_mainScreenStack->Push(screen, true);
+    if (SimpleLabel* title = dynamic_cast<SimpleLabel*>(screen->GetChildByName("lblTitle", true)))
+        title->SetText(caption);
+    if (wf::TextField* body = dynamic_cast<wf::TextField*>(screen->GetChildByName("lblText", true)))
+        body->SetText(text);
+    return true;
+#else
+    (void)caption;
+    (void)text;
+    return false;
+#endif
+}
+
+void MorvexApp::OpenPlayURL()
+{
+    ph::IInputStream* file = ph::FileSystem::Instance()->OpenInput(kPlayURLFile);
+    if (!file)
+        return;
+    ph::string line;
+    const bool read = ph::ReadLine(file, line) && ph::ReadLine(file, line);
+    file->Release();
+    if (!read)
+        return;
+    const size_t key = line.find(kAddressKey);
+    if (key == ph::string::npos)
+        return;
+    line.erase(key, 4);
+    if (line.empty())
+        return;
+    // The shell opens web addresses only; anything else is logged and left.
+    LOG(2) << "Opening the play address " << line;
+    OpenURL(line);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The game's application: reads the title and logical size from "app.ini",
+// sets up crash reports, owns the main screen stack and the named cursors,
+// loads the start-up fonts and sound, runs "data/scripts/main.lua" and hands
+// control to the script's "StartApplication". At shutdown the scripts hear
+// "ApplicationWillExit" and the address kept in "play.url" is opened.
+#include "foundation/Pointer.h"
+#include "foundation/String.h"
+#include "framework/Application.h"
+#include "framework/Cursor.h"
+
+#include <cstdint>
+#include <map>
+
+class ScreenStack;
+
+namespace wf
+{
+class ScriptHost;
+}
+
+class MorvexApp : public wf::Application
+{
+public:
+    MorvexApp();
+    // The screen stack goes first (its screens leave top first), then the
+    // scripts hear "ApplicationWillExit" when the game had started, then the
+    // address of "play.url" is opened.
+    ~MorvexApp() override;
+
+    // The framework's start-up, then texture clamping, the software cursor,
+    // the start-up fonts and sound, and the start-up script. False only when
+    // the framework cannot start; a missing or failing script leaves an empty
+    // window running.
+    bool Init() override;
+
+    // A system box before the game has started; afterwards the scripts'
+    // "MessageBoxScreen" pushed over the current screen.
+    void DisplayMessage(const ph::string& caption, const ph::string& text) override;
+    // The mode goes to the ini copy; once started the scripts hear "FullScreenChanged".
+    void FullScreenChanged() override;
+    // The visible console, else the top screen of the main stack, else the application.
+    void UpdateFirstResponder() override;
+
+    // Null only when the screens are not part of this build.
+    ScreenStack* GetMainScreenStack() const;
+    // Stored under the cursor's own name, replacing an earlier one of that name.
+    // A null cursor is logged and ignored.
+    void AddCursor(wf::Cursor* cursor);
+    // The current cursor, also stored like AddCursor.
+    void SetDefaultCursor(wf::Cursor* cursor);
+    // Null when no cursor of that name was added.
+    wf::Cursor* GetCursorByName(const ph::string& name) const;
+
+    // Set once "StartApplication" has been called.
+    bool IsStarted() const { return (m_gameFlags & FlagStarted) != 0; }
+
+    // The second line of "play.url" without its first "URL=", opened by the shell.
+    void OpenPlayURL();
+
+    // The current application when it is the game's, else null.
+    static MorvexApp* Current();
+
+private:
+    enum : uint32_t
+    {
+        FlagStarted = 0x1
+    };
+
+    // The message screen of the scripts; false (nothing pushed) when the
+    // script fails or gives no screen.
+    bool PushMessageScreen(const ph::string& caption, const ph::string& text);
+    void StoreCursor(wf::Cursor* cursor);
+
+    uint32_t m_gameFlags;
+    ph::Pointer<ScreenStack> m_mainScreenStack;
+    std::map<ph::string, ph::Pointer<wf::Cursor>> m_cursors;
+};
+
+// Calls the script global `name` with the application as its one argument (a
+// "MorvexApp" for the script). Failures are logged and go no further.
+void CallScriptGlobal(wf::ScriptHost* host, const char* name, MorvexApp* application);

@@ -1,0 +1,5 @@
+#pragma once
+struct lua_State;
+
+// The class "MorvexApp" and "GetMorvex"; part of RegisterMorvexAppLuaApi.
+void RegisterMorvexAppClassLuaApi(lua_State* L);
