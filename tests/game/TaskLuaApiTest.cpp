@@ -203,4 +203,18 @@ TEST_F(TaskLuaApiTest, ScriptCyclesAreRefused)
     EXPECT_EQ(log.CountLinesWith("refused: the task would be below itself"), 2u);
 }
 
+TEST_F(TaskLuaApiTest, AnEngineTaskIsTheOriginOfItsEvents)
+{
+    ph::Pointer<Task> engineTask(new Task("engine"), ph::Adopt);
+    ASSERT_TRUE(Run("listener = {}\n"
+                    "function listener:heard(e) local o = e:GetOrigin()\n"
+                    "  note(tostring(o ~= nil and o:GetName())) end"));
+    ph::Pointer<EventListener> listener(
+        new wf::ScriptNamedInvocationTargetArg<Event*>("heard", luabind::globals(L)["listener"]), ph::Adopt);
+    engineTask->addEventListener("Task.Done", listener.get());
+    ph::Pointer<Event> event(new Event("Task.Done"), ph::Adopt);
+    EXPECT_TRUE(engineTask->dispatchEvent(event.get()));
+    EXPECT_EQ(Text("seen()"), "engine");
+}
+
 } // namespace
