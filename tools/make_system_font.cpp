@@ -4,6 +4,10 @@
 //
 // Run by hand through tools/make_system_font.sh; the outputs are committed.
 //
+// With a name, a glyph height, a digit advance and a colour it makes a font of
+// the game's data instead: NAME.png (the glyphs in that colour) and NAME.fnt,
+// whose "Bitmap" line names the sheet beside it; nothing is embedded.
+//
 // Metrics the rest of the engine relies on: a glyph for every byte 0x20..0xFF
 // (the bytes are Windows-1252 characters), every glyph 32 pixels tall with
 // pre- and post-advance -1, rows whose top edges lie 33 pixels apart, and the
@@ -23,13 +27,13 @@ namespace
 {
 
 const int kSheetSize = 512;
-const int kGlyphHeight = 32;
-const int kRowPitch = 33; // glyph height plus a one-pixel gutter
+int gGlyphHeight = 32;
+int gRowPitch = 33; // glyph height plus a one-pixel gutter
 const int kColumnGutter = 1;
 const int kMargin = 1;
 const int kPre = -1;
 const int kPost = -1;
-const int kDigitAdvance = 16;
+int gDigitAdvance = 16;
 
 // Windows-1252 bytes 0x80..0x9F; 0 marks the five unassigned bytes.
 const unsigned kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -79,7 +83,7 @@ std::string CharLine(const Glyph& g)
         std::snprintf(hex, sizeof hex, "%02X", g.code);
         line << hex;
     }
-    line << ',' << g.x << ',' << g.y << ',' << g.w << ',' << kGlyphHeight << ',' << kPre << ',' << kPost;
+    line << ',' << g.x << ',' << g.y << ',' << g.w << ',' << gGlyphHeight << ',' << kPre << ',' << kPost;
     return line.str();
 }
 
@@ -100,11 +104,32 @@ void AppendByteArray(std::ostringstream& out, const char* name, const unsigned c
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 7)
     {
-        std::fprintf(stderr, "usage: %s FONT.ttf OUTPUT_DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FONT.ttf OUTPUT_DIR [NAME GLYPH_HEIGHT DIGIT_ADVANCE RRGGBB]\n",
+                     argv[0]);
         return 2;
     }
+    const bool dataFont = argc == 7;
+    unsigned colour = 0xFFFFFF;
+    std::string fontName = "SystemFont";
+    if (dataFont)
+    {
+        fontName = argv[3];
+        gGlyphHeight = std::atoi(argv[4]);
+        gDigitAdvance = std::atoi(argv[5]);
+        colour = static_cast<unsigned>(std::strtoul(argv[6], nullptr, 16)) & 0xFFFFFF;
+        if (fontName.empty() || fontName.find('/') != std::string::npos || gGlyphHeight < 4 ||
+            gGlyphHeight > 48 || gDigitAdvance < 2 || gDigitAdvance > gGlyphHeight)
+        {
+            std::fprintf(stderr, "bad name or sizes\n");
+            return 2;
+        }
+        gRowPitch = gGlyphHeight + 1;
+    }
+    const unsigned char red = static_cast<unsigned char>(colour >> 16);
+    const unsigned char green = static_cast<unsigned char>(colour >> 8);
+    const unsigned char blue = static_cast<unsigned char>(colour);
     std::vector<unsigned char> ttf = ReadFile(argv[1]);
     stbtt_fontinfo font;
     if (ttf.empty() || !stbtt_InitFont(&font, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
@@ -113,14 +138,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Size the em so that a digit advances exactly kDigitAdvance pixels.
+    // Size the em so that a digit advances exactly gDigitAdvance pixels.
     int digitAdvance = 0, digitBearing = 0;
     stbtt_GetCodepointHMetrics(&font, '0', &digitAdvance, &digitBearing);
-    const float scale = static_cast<float>(kDigitAdvance) / digitAdvance;
+    const float scale = static_cast<float>(gDigitAdvance) / digitAdvance;
     int ascent = 0, descent = 0, lineGap = 0;
     stbtt_GetFontVMetrics(&font, &ascent, &descent, &lineGap);
     const float inkHeight = (ascent - descent) * scale;
-    const int baseline = static_cast<int>(std::lround((kGlyphHeight - inkHeight) * 0.5f + ascent * scale));
+    const int baseline = static_cast<int>(std::lround((gGlyphHeight - inkHeight) * 0.5f + ascent * scale));
 
     std::vector<unsigned char> rgba(kSheetSize * kSheetSize * 4, 0);
     std::vector<Glyph> glyphs;
@@ -134,9 +159,9 @@ int main(int argc, char** argv)
         if (penX + cellW + kMargin > kSheetSize)
         {
             penX = kMargin;
-            rowY += kRowPitch;
+            rowY += gRowPitch;
         }
-        if (rowY + kGlyphHeight > kSheetSize)
+        if (rowY + gGlyphHeight > kSheetSize)
         {
             std::fprintf(stderr, "glyphs do not fit the sheet\n");
             return 1;
@@ -150,10 +175,12 @@ int main(int argc, char** argv)
             for (int i = 0; i < bw; ++i)
             {
                 const int cx = -kPre + bx + i, cy = baseline + by + j;
-                if (cx < 0 || cx >= cellW || cy < 0 || cy >= kGlyphHeight)
+                if (cx < 0 || cx >= cellW || cy < 0 || cy >= gGlyphHeight)
                     continue;
                 unsigned char* p = &rgba[((rowY + cy) * kSheetSize + penX + cx) * 4];
-                p[0] = p[1] = p[2] = 255;
+                p[0] = red;
+                p[1] = green;
+                p[2] = blue;
                 p[3] = bitmap[j * bw + i];
             }
         stbtt_FreeBitmap(bitmap, nullptr);
@@ -161,10 +188,14 @@ int main(int argc, char** argv)
         penX += cellW + kColumnGutter;
     }
 
-    // Transparent pixels stay white too, so that linear filtering at glyph
-    // edges never blends in black.
+    // Transparent pixels keep the glyph colour too, so that linear filtering
+    // at glyph edges never blends in black.
     for (size_t i = 0; i < rgba.size(); i += 4)
-        rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
+    {
+        rgba[i] = red;
+        rgba[i + 1] = green;
+        rgba[i + 2] = blue;
+    }
 
     stbi_write_png_compression_level = 9;
     std::vector<unsigned char> pngBytes;
@@ -180,12 +211,25 @@ int main(int argc, char** argv)
     }
 
     std::string description = "[ENGFONT]\r\n";
+    if (dataFont)
+        description += "Bitmap=" + fontName + ".png\r\n";
     for (const Glyph& g : glyphs)
         description += CharLine(g) + "\r\n";
 
     const unsigned char* png = pngBytes.data();
     const int pngSize = static_cast<int>(pngBytes.size());
     const std::string dir = argv[2];
+    if (dataFont)
+    {
+        if (!WriteFile(dir + "/" + fontName + ".png", png, static_cast<size_t>(pngSize)) ||
+            !WriteFile(dir + "/" + fontName + ".fnt", description.data(), description.size()))
+        {
+            std::fprintf(stderr, "cannot write into %s\n", dir.c_str());
+            return 1;
+        }
+        std::printf("%s: %zu glyphs, PNG %d bytes\n", fontName.c_str(), glyphs.size(), pngSize);
+        return 0;
+    }
     std::ostringstream cpp;
     cpp << "// Generated by tools/make_system_font.sh from DejaVu Sans. Do not edit.\n"
         << "// clang-format off\n"
@@ -205,6 +249,6 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("SystemFont: %zu glyphs, %d rows, PNG %d bytes, description %zu bytes\n", glyphs.size(),
-                (rowY - kMargin) / kRowPitch + 1, pngSize, description.size());
+                (rowY - kMargin) / gRowPitch + 1, pngSize, description.size());
     return 0;
 }

@@ -1,8 +1,53 @@
--- The sample game's start-up script.
+-- The sample game's start-up script: builds a small scene from what the engine
+-- offers and, when SAMPLE_AUTOEXIT is set, leaves by itself after a few frames.
 MLog(2, "sample: main.lua loaded")
+
+local AUTOEXIT_TICKS = 5
+local ticks = 0
+
+local function BuildScene(app)
+    -- A dark backdrop over the whole logical screen.
+    local backdrop = CreateSimplePanelSolid("backdrop", 1920, 1080, 24, 32, 48, 255)
+    backdrop:SetXY(0, 0)
+    backdrop:SetZ(0)
+    app:Add(backdrop)
+
+    -- A sprite of a generated texture: the yellow start-up font's glyph sheet.
+    local sheet = CreateSprite()
+    sheet:SetName("glyphSheet")
+    sheet:SetAnimation(CreateAnimationByTextureName("data/fonts/Georgia_30_yellow.png"))
+    sheet:SetXY(1200, 300)
+    sheet:SetZ(1)
+    app:Add(sheet)
+
+    local title = CreateSimpleLabel("lblTitle")
+    title:SetFont("data/fonts/Georgia_30_yellow.fnt")
+    title:SetText("Morvex sample")
+    title:SetXY(960, 120)
+    title:SetZ(2)
+    app:Add(title)
+end
 
 function StartApplication(app)
     MLog(2, "sample: StartApplication")
+    MLog(2, "sample: GetMorvex is the application " .. tostring(GetMorvex() ~= nil))
+    BuildScene(app)
+    if os.getenv("SAMPLE_AUTOEXIT") then
+        local timer = CreateTimer(0.05, function()
+            ticks = ticks + 1
+            MLog(2, "sample: tick " .. ticks)
+            if ticks >= AUTOEXIT_TICKS then
+                MLog(2, "sample: leaving")
+                GetMorvex():PerformExit()
+            end
+        end)
+        timer.cyclic = true
+        app:Add(timer)
+    end
+end
+
+function FullScreenChanged(app)
+    MLog(2, "sample: FullScreenChanged")
 end
 
 function ApplicationWillExit(app)
