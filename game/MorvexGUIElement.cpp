@@ -85,51 +85,64 @@ bool MorvexGUIElement::HitTest(ph::Vector<float> point)
     return wf::GUIElement::HitTest(point);
 }
 
-bool MorvexGUIElement::HandleMouseEntered(wf::InputEvent*)
+void ShowHoverCursor(const ph::string& name, ph::Pointer<wf::Cursor>& saved)
 {
     MorvexCursorHost* host = g_cursorHost;
-    if (!m_cursorName.empty() && host)
-    {
-        wf::Cursor* cursor = host->GetCursorByName(m_cursorName);
-        if (cursor)
-        {
-            // Retained before the sound runs: nothing it does can take the
-            // cursor away from under the switch.
-            const ph::Pointer<wf::Cursor> keep(cursor);
-            wf::Cursor* current = host->GetCursor();
-            m_savedCursor = current;
-            if (cursor != current)
-                PlayCursorChangeSound();
-            host->SetCursor(cursor);
-        }
-    }
+    if (name.empty() || !host)
+        return;
+    wf::Cursor* cursor = host->GetCursorByName(name);
+    if (!cursor)
+        return;
+    // Retained before the sound runs: nothing it does can take the cursor
+    // away from under the switch.
+    const ph::Pointer<wf::Cursor> keep(cursor);
+    wf::Cursor* current = host->GetCursor();
+    saved = current;
+    if (cursor != current)
+        PlayCursorChangeSound();
+    host->SetCursor(cursor);
+}
+
+void RestoreHoverCursor(ph::Pointer<wf::Cursor>& saved)
+{
+    if (!saved)
+        return;
+    const ph::Pointer<wf::Cursor> restored = saved;
+    saved = nullptr;
+    if (g_cursorHost)
+        g_cursorHost->SetCursor(restored.get());
+}
+
+bool MorvexGUIElement::HandleMouseEntered(wf::InputEvent*)
+{
+    ShowHoverCursor(m_cursorName, m_savedCursor);
     SetState(StateHover, true);
     return true;
 }
 
 bool MorvexGUIElement::HandleMouseExited(wf::InputEvent*)
 {
-    if (m_savedCursor)
-    {
-        const ph::Pointer<wf::Cursor> saved = m_savedCursor;
-        m_savedCursor = nullptr;
-        if (g_cursorHost)
-            g_cursorHost->SetCursor(saved.get());
-    }
+    RestoreHoverCursor(m_savedCursor);
     SetState(StateHover | StateLeftPressed | StateRightPressed, false);
     return true;
 }
 
-void MorvexGUIElement::SetCursorName(const ph::string& name)
+void RenameHoverCursor(wf::Responder& element, ph::string& cursorName, const ph::string& name,
+                       ph::Pointer<wf::Cursor>& saved)
 {
-    m_cursorName = name;
-    if (!m_savedCursor)
+    cursorName = name;
+    if (!saved)
         return;
-    const ph::Pointer<wf::Cursor> original = m_savedCursor;
+    const ph::Pointer<wf::Cursor> original = saved;
     const ph::Pointer<wf::InputEvent> blank(new wf::InputEvent(), ph::Adopt);
     // Through the virtual table, so that a widget's own entry runs too.
-    HandleMouseEntered(blank.get());
-    m_savedCursor = original;
+    element.HandleMouseEntered(blank.get());
+    saved = original;
+}
+
+void MorvexGUIElement::SetCursorName(const ph::string& name)
+{
+    RenameHoverCursor(*this, m_cursorName, name, m_savedCursor);
 }
 
 void MorvexGUIElement::Detach()

@@ -45,6 +45,18 @@ public:
     virtual void SetCursor(wf::Cursor* cursor) = 0;
 };
 
+// The hover cursor of the game's elements. Shows the host's cursor of that
+// name, keeping the current one in `saved`, and plays "cursor_change" when the
+// cursor changes; nothing happens without a name, a host or such a cursor.
+void ShowHoverCursor(const ph::string& name, ph::Pointer<wf::Cursor>& saved);
+// Makes the saved cursor current again and clears it; nothing without one.
+void RestoreHoverCursor(ph::Pointer<wf::Cursor>& saved);
+// Stores the element's new cursor name. While the element shows its own
+// cursor (`saved` is set) it is entered again, through its virtual handler, so
+// that the new cursor shows at once; `saved` keeps the cursor from before.
+void RenameHoverCursor(wf::Responder& element, ph::string& cursorName, const ph::string& name,
+                       ph::Pointer<wf::Cursor>& saved);
+
 class MorvexGUIElement : public wf::GUIElement, public EventDispatcher
 {
 public:

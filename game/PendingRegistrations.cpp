@@ -4,5 +4,3 @@
 #include "game/ScriptRegistrations.h"
 
 void RegisterGameScreenLuaApi(lua_State*) {}
-void RegisterGameObjectLuaApi(lua_State*) {}
-void RegisterPortalLuaApi(lua_State*) {}
