@@ -9,6 +9,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "framework/AudioManager.h"
+#include "framework/Console.h"
 #include "framework/GUIControl.h"
 #include "framework/ScriptHost.h"
 #include "platform/win32/Win32Files.h"
@@ -242,11 +243,21 @@ bool Application::Init()
     return true;
 }
 
-void Application::AttachConsole() {}
+// The console is a child like any other, drawn over the scene by its z; what
+// it leaves unhandled goes on to the application.
+void Application::AttachConsole()
+{
+    if (Console* console = Console::Instance())
+    {
+        Add(console);
+        console->SetNextResponder(this);
+    }
+}
 
 Responder* Application::VisibleConsole() const
 {
-    return nullptr;
+    Console* console = Console::Instance();
+    return console && console->IsVisible() ? console : nullptr;
 }
 
 void Application::Run()

@@ -7,6 +7,7 @@
 
 #include "foundation/FileSystem.h"
 #include "framework/ApplicationLuaApi.h"
+#include "framework/Console.h"
 #include "framework/GUIControl.h"
 #include "framework/ObjectLuaApi.h"
 #include "framework/ScriptHost.h"
@@ -492,6 +493,22 @@ TEST_F(ApplicationTest, KeysGoToTheFirstResponderAndEndInTheApplication)
     app->HandleRunLoopEvent(app->GetRunLoop(), &key);
     EXPECT_EQ(notes.back(), "screen key down");
     EXPECT_EQ(app->notes.size(), 2u) << "what the screen leaves goes on to the application";
+}
+
+TEST_F(ApplicationTest, TheConsoleIsAChildAndTakesKeysFirstOnlyWhileVisible)
+{
+    ASSERT_TRUE(StartWindowed());
+    wf::Console* console = wf::Console::Instance();
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(console->Parent(), static_cast<wf::Object*>(app));
+    EXPECT_EQ(console->GetNextResponder(), static_cast<wf::Responder*>(app));
+    EXPECT_EQ(app->GetFirstResponder(), static_cast<wf::Responder*>(app)) << "a hidden console takes no keys";
+    console->SetVisible(true);
+    app->UpdateFirstResponder();
+    EXPECT_EQ(app->GetFirstResponder(), static_cast<wf::Responder*>(console));
+    console->SetVisible(false);
+    app->UpdateFirstResponder();
+    EXPECT_EQ(app->GetFirstResponder(), static_cast<wf::Responder*>(app));
 }
 
 TEST_F(ApplicationTest, DragCaptureTakesEveryMouseEventUntilTheButtonIsReleased)
