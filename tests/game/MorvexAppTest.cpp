@@ -1,0 +1,302 @@
+#include "game/MorvexApp.h"
+
+#include "engine/ENG.h"
+#include "foundation/EngineContext.h"
+#include "framework/AudioManager.h"
+#include "framework/ScriptHost.h"
+#include "game/ScriptRegistrations.h"
+#include "platform/d3d8/D3D8Recording.h"
+#include "render/Font.h"
+#include "render/ResourceCache.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TestLog.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// The game application with the shell's browser replaced by a recorder.
+class RecordingApp : public MorvexApp
+{
+public:
+    void OpenURL(const ph::string& url) override { opened.push_back(url); }
+    std::vector<std::string> opened;
+};
+
+// A game folder of the test's own (the executable's folder for the engine and
+// the working folder), a per-user folder below it, and the whole script
+// interface in the one state.
+class MorvexAppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EngineContext::logVerbosity = 4;
+        adapter.modes = {{1280, 720, 60, D3DFMT_X8R8G8B8}, {1920, 1080, 60, D3DFMT_X8R8G8B8}};
+        adapter.desktop = {1920, 1080, 60, D3DFMT_X8R8G8B8};
+        d3d8::RecordingDriver::Install(&adapter);
+        char name[] = "/tmp/morvex-game-app-XXXXXX";
+        const char* made = mkdtemp(name);
+        ASSERT_NE(made, nullptr);
+        folder = std::string(made) + "/";
+        char cwd[4096];
+        previousFolder = getcwd(cwd, sizeof cwd) ? cwd : "/";
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        dataHome.reset(new testing_support::ScopedEnv("XDG_DATA_HOME", folder + "xdg"));
+        fs::create_directories(folder + "xdg");
+        RegisterScriptInterface(wf::ScriptHost::Instance()->GetState());
+    }
+
+    void TearDown() override
+    {
+        delete app;
+        while (EngineContext::engineRefCount > 0 && EngineContext::engineInstance)
+            EngineContext::engineInstance->Release();
+        d3d8::RecordingDriver::Uninstall();
+        if (chdir(previousFolder.c_str()) != 0)
+            ADD_FAILURE() << "could not go back to " << previousFolder;
+        dataHome.reset();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    void Write(const std::string& relPath, const std::string& text)
+    {
+        fs::create_directories(fs::path(folder + relPath).parent_path());
+        std::ofstream(folder + relPath, std::ios::binary) << text;
+    }
+
+    // The engine is taken first so that it reads this test's folder as the
+    // executable's; the application then shares it.
+    void Construct()
+    {
+        ENG* eng = engCreate();
+        eng->System_SetStateString(ENG_APPPATH, folder.c_str());
+        app = new RecordingApp;
+        eng->Release();
+    }
+
+    bool Start()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // The GL driver keeps allocations of its own until exit.
+        __lsan_disable();
+#endif
+        const bool started = app->Init();
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+        return started;
+    }
+
+    // The test log and, once start-up has moved it, the per-user log.
+    std::vector<std::string> LogLines() const
+    {
+        std::vector<std::string> lines = log.Lines();
+        std::ifstream in(ph::LogFilePath() == log.Path() ? std::string() : ph::LogFilePath());
+        std::string line;
+        while (std::getline(in, line))
+            lines.push_back(line.size() > 13 ? line.substr(13) : line);
+        return lines;
+    }
+
+    int LogIndex(const std::string& text) const
+    {
+        const std::vector<std::string> lines = LogLines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    // Deletes the application (its shutdown) and keeps the log to read.
+    void ShutDown()
+    {
+        delete app;
+        app = nullptr;
+    }
+
+    testing_support::TestLog log;
+    engine_test::HeadlessWin32 headless;
+    d3d8::RecordingAdapter adapter;
+    std::unique_ptr<testing_support::ScopedEnv> dataHome;
+    std::string folder;
+    std::string previousFolder;
+    RecordingApp* app = nullptr;
+};
+
+bool GlobalIs(const char* name, bool value)
+{
+    lua_State* L = wf::ScriptHost::Instance()->GetState();
+    lua_getglobal(L, name);
+    const bool same = lua_isboolean(L, -1) && (lua_toboolean(L, -1) != 0) == value;
+    lua_pop(L, 1);
+    return same;
+}
+
+TEST_F(MorvexAppTest, ASmallerIniSizeScalesTheLogicalScreenAndTheTitleNamesThePerUserFolder)
+{
+    Write("app.ini", "[SYSTEM]\nTitle=Deep: Test\nScreen_width=1280\nScreen_height=720\n");
+    Construct();
+    EXPECT_EQ(app->GetApplicationName(), "Deep: Test");
+    EXPECT_EQ(app->GetScreenWidth(), 1280);
+    EXPECT_EQ(app->GetScreenHeight(), 720);
+    EXPECT_FLOAT_EQ(app->GetXScale(), 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(app->GetYScale(), 2.0f / 3.0f);
+    EXPECT_TRUE(app->IsScaled());
+    EXPECT_EQ(app->GetUserDataPath(), folder + "xdg/Ostrevan/Deep  Test/");
+    EXPECT_TRUE(fs::is_directory(app->GetUserDataPath()));
+    EXPECT_TRUE(GlobalIs("_START_WITH_LOGO", true));
+    wf::AudioManager* audio = wf::AudioManager::Instance();
+    EXPECT_FLOAT_EQ(audio->GetMusicVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(audio->GetSoundVolume(), 0.75f);
+    EXPECT_FLOAT_EQ(audio->GetVoiceVolume(), 0.7f);
+    EXPECT_EQ(MorvexApp::Current(), app);
+}
+
+TEST_F(MorvexAppTest, WithoutSettingsTheGameKeepsItsTitleAndTheFullLogicalSize)
+{
+    Construct();
+    EXPECT_EQ(app->GetApplicationName(), "Kelvarion");
+    EXPECT_EQ(app->GetScreenWidth(), 1920);
+    EXPECT_EQ(app->GetScreenHeight(), 1080);
+    EXPECT_FLOAT_EQ(app->GetXScale(), 1.0f);
+    EXPECT_FALSE(app->IsScaled());
+    EXPECT_EQ(app->GetUserDataPath(), folder + "xdg/Ostrevan/Kelvarion/");
+    EXPECT_FALSE(app->IsStarted());
+}
+
+TEST_F(MorvexAppTest, StartUpRunsTheScriptThenStartApplicationAndShutdownEndsWithThePlayAddress)
+{
+    Write("app.ini", "[SYSTEM]\nScreen_width=1280\nScreen_height=720\nWindowed=1\n");
+    Write("play.url", "[InternetShortcut]\r\nURL=https://example.org/play\r\n");
+    // One font of the three, made by the game's own generator.
+    const std::string source = MORVEX_SOURCE_DIR;
+    fs::create_directories(folder + "data/fonts");
+    for (const char* file : {"task_list_16.fnt", "task_list_16.png"})
+        fs::copy_file(source + "/data/fonts/" + file, folder + "data/fonts/" + file);
+    Write("data/scripts/main.lua", "MLog(2, 'test: main loaded')\n"
+                                   "function StartApplication(app)\n"
+                                   "  MLog(2, 'test: start ' .. tostring(GetMorvex() == app))\n"
+                                   "  local c = CreateCursorByTextureName('hand', 'no-texture')\n"
+                                   "  app:AddCursor(c)\n"
+                                   "  MLog(2, 'test: cursor ' .. tostring(app:GetCursorByName('hand') ~= nil)"
+                                   " .. ' ' .. tostring(app:GetCursorByName('other') == nil))\n"
+                                   "  MLog(2, 'test: mode ' .. app:GetCursorDisplayMode())\n"
+                                   "end\n"
+                                   "function ApplicationWillExit(app) MLog(2, 'test: will exit') end\n");
+    Construct();
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(app->IsStarted());
+    EXPECT_EQ(app->GetCursorDisplayMode(), wf::CursorSoftware);
+    EXPECT_TRUE(EngineContext::appEngine->System_GetStateBool(ENG_TEXTURECLAMP));
+    pr::Font* loaded = EngineContext::resourceCache->GetFont("data/fonts/task_list_16.fnt");
+    ASSERT_NE(loaded->GetTexture(), nullptr);
+    EXPECT_FLOAT_EQ(loaded->GetTracking(), -2.0f);
+    EXPECT_FLOAT_EQ(EngineContext::resourceCache->GetFont("data/fonts/Georgia_14_01.fnt")->GetTracking(),
+                    0.0f)
+        << "a font that did not load keeps its tracking";
+    EXPECT_NE(app->GetCursorByName("hand"), nullptr);
+
+    ShutDown();
+    const char* order[] = {"Engine initialization complete.", "Loading main.lua.", "test: main loaded",
+                           "Starting morvex app.", "test: start true", "test: cursor true true",
+                           "test: mode 1", "Morvex app started.", "test: will exit",
+                           // The shell itself by now: the recorder has gone with its class.
+                           "Opening the play address https://example.org/play",
+                           "Application: Kelvarion exiting."};
+    int previous = -1;
+    for (const char* text : order)
+    {
+        const int at = LogIndex(text);
+        EXPECT_GT(at, previous) << text;
+        previous = at;
+    }
+}
+
+TEST_F(MorvexAppTest, AFailingStartUpScriptLeavesTheGameUnstartedAndRunning)
+{
+    Write("app.ini", "[SYSTEM]\nScreen_width=1280\nScreen_height=720\nWindowed=1\n");
+    Write("data/scripts/main.lua", "function StartApplication(app) MLog(2, 'test: started') end\n"
+                                   "function ApplicationWillExit(app) MLog(2, 'test: will exit') end\n"
+                                   "this is not lua\n");
+    Construct();
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(app->IsStarted());
+    // Before the game has started a message is a system message.
+    app->DisplayMessage("Caption", "Body");
+    ShutDown();
+    EXPECT_GE(LogIndex("Lua do file error:"), 0);
+    EXPECT_GE(LogIndex("Displaying system message Caption : Body"), 0);
+    EXPECT_LT(LogIndex("Starting morvex app."), 0);
+    EXPECT_LT(LogIndex("test: started"), 0);
+    EXPECT_LT(LogIndex("test: will exit"), 0);
+}
+
+TEST_F(MorvexAppTest, OnlyASecondLineWithTheAddressKeyOpensAnAddress)
+{
+    struct Case
+    {
+        const char* file;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"[InternetShortcut]\nURL=https://example.org/a\n", "https://example.org/a"},
+        {"x\r\nsee URL=http://example.org/b", "see http://example.org/b"},
+        {"URL=https://example.org/first-line-only\n", nullptr},
+        {"[InternetShortcut]\nhttps://example.org/no-key\n", nullptr},
+        {"[InternetShortcut]\nURL=\n", nullptr},
+        {"", nullptr},
+    };
+    Construct();
+    for (const Case& c : cases)
+    {
+        Write("play.url", c.file);
+        app->opened.clear();
+        app->OpenPlayURL();
+        if (c.opened)
+            EXPECT_EQ(app->opened, std::vector<std::string>{c.opened}) << c.file;
+        else
+            EXPECT_TRUE(app->opened.empty()) << c.file;
+    }
+    fs::remove(folder + "play.url");
+    app->opened.clear();
+    app->OpenPlayURL();
+    EXPECT_TRUE(app->opened.empty());
+}
+
+TEST_F(MorvexAppTest, CursorsAreKeptByNameAndTheDefaultBecomesTheCurrentCursor)
+{
+    Construct();
+    ph::Pointer<wf::Cursor> first(new wf::Cursor, ph::Adopt);
+    first->SetName("hand");
+    ph::Pointer<wf::Cursor> second(new wf::Cursor, ph::Adopt);
+    second->SetName("hand");
+    app->AddCursor(first.get());
+    EXPECT_EQ(app->GetCursorByName("hand"), first.get());
+    app->SetDefaultCursor(second.get());
+    EXPECT_EQ(app->GetCursorByName("hand"), second.get()) << "the same name replaces";
+    EXPECT_EQ(app->GetCursor(), second.get());
+    EXPECT_EQ(first->GetRefCount(), 1) << "the replaced cursor was released";
+    EXPECT_EQ(app->GetCursorByName("arrow"), nullptr);
+    app->AddCursor(nullptr);
+    app->SetDefaultCursor(nullptr);
+    EXPECT_EQ(app->GetCursor(), second.get());
+}
+
+} // namespace
