@@ -3,4 +3,3 @@
 // goes away.
 #include "game/ScriptRegistrations.h"
 
-void RegisterGameScreenLuaApi(lua_State*) {}

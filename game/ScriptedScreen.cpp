@@ -50,37 +50,6 @@ ScriptedScreen::Road ScriptedScreen::CurrentRoad()
     return L && lua_getstack(L, 0, &frame) ? RoadScript : RoadFrame;
 }
 
-template <class... A>
-bool ScriptedScreen::CallHook(Road road, const char* name, bool fallback, bool& result, const A&... args)
-{
-    const luabind::object self = ScriptSelf();
-    if (!self.is_valid())
-        return false;
-    if (road == RoadScript && CurrentRoad() == RoadFrame)
-        road = RoadFrame;
-    ph::string error;
-    bool answer = fallback;
-    const int status = wf::ScriptHost::Instance()->CallMethodThen(
-        self, name,
-        [&](lua_State* L, int code)
-        {
-            if (code == 0)
-                answer = lua_toboolean(L, -1) != 0;
-            else
-                error = wf::ScriptHost::ErrorText(L, -1);
-        },
-        args...);
-    if (status != 0)
-    {
-        if (road == RoadScript)
-            throw std::runtime_error(error);
-        LOG(0) << "screen {" << GetName() << "}: " << name << " failed, the frame goes on";
-        answer = fallback;
-    }
-    result = answer;
-    return true;
-}
-
 bool ScriptedScreen::Update(float dt)
 {
     onUpdate(dt);

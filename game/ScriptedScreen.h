@@ -8,6 +8,8 @@
 // script. A hook reached from the frame ("onUpdate", the input hooks) has no
 // script to raise to: the error is logged and the hook answers its default,
 // and the frame goes on.
+#include "foundation/Log.h"
+#include "framework/ScriptHost.h"
 #include "game/Screen.h"
 
 #include <luabind/detail/make_instance.hpp>
@@ -16,6 +18,8 @@
 #include <luabind/object.hpp>
 #include <luabind/weak_ref.hpp>
 #include <luabind/wrapper_base.hpp>
+
+#include <stdexcept>
 
 class ScriptedScreen : public Screen, public luabind::wrap_base
 {
@@ -79,6 +83,38 @@ private:
     static Road CurrentRoad();
     bool m_hasScriptSelf;
 };
+
+template <class... A>
+inline bool ScriptedScreen::CallHook(Road road, const char* name, bool fallback, bool& result,
+                                     const A&... args)
+{
+    const luabind::object self = ScriptSelf();
+    if (!self.is_valid())
+        return false;
+    if (road == RoadScript && CurrentRoad() == RoadFrame)
+        road = RoadFrame;
+    ph::string error;
+    bool answer = fallback;
+    const int status = wf::ScriptHost::Instance()->CallMethodThen(
+        self, name,
+        [&](lua_State* L, int code)
+        {
+            if (code == 0)
+                answer = lua_toboolean(L, -1) != 0;
+            else
+                error = wf::ScriptHost::ErrorText(L, -1);
+        },
+        args...);
+    if (status != 0)
+    {
+        if (road == RoadScript)
+            throw std::runtime_error(error);
+        LOG(0) << "screen {" << GetName() << "}: " << name << " failed, the frame goes on";
+        answer = fallback;
+    }
+    result = answer;
+    return true;
+}
 
 // "CreateScreen": the screen made by the script global `name`, autoreleased;
 // the fallback "NullScreen" when the call fails or gives no screen; null when
