@@ -10,22 +10,11 @@
 #include "framework/AudioManager.h"
 #include "framework/ScriptHost.h"
 #include "framework/TextField.h"
+#include "game/Screen.h"
+#include "game/ScreenStack.h"
 #include "game/SimpleLabel.h"
 #include "render/Font.h"
 #include "render/ResourceCache.h"
-
-// The screens may be built after this file; until they are, the application
-// runs without a main stack and every use of it checks for null.
-#if __has_include("game/ScreenStack.h")
-#include "game/Screen.h"
-#include "game/ScreenStack.h"
-#define MORVEX_HAS_SCREEN_STACK 1
-#else
-class ScreenStack : public ph::RefCounter
-{
-};
-#define MORVEX_HAS_SCREEN_STACK 0
-#endif
 
 namespace
 {
@@ -97,10 +86,8 @@ MorvexApp::MorvexApp() : m_gameFlags(0)
     if (width != kLogicalWidth || height != kLogicalHeight)
         SetScale(static_cast<float>(width) / kLogicalWidth, static_cast<float>(height) / kLogicalHeight);
 
-#if MORVEX_HAS_SCREEN_STACK
     m_mainScreenStack =
         ph::Pointer<ScreenStack>(new ScreenStack(this, [this]() { UpdateFirstResponder(); }), ph::Adopt);
-#endif
 
     wf::AudioManager* audio = wf::AudioManager::Instance();
     audio->SetMusicVolume(0.5f);
@@ -208,7 +195,6 @@ void MorvexApp::UpdateFirstResponder()
     wf::Application::UpdateFirstResponder();
     if (m_firstResponder != this)
         return;
-#if MORVEX_HAS_SCREEN_STACK
     if (m_mainScreenStack)
     {
         if (Screen* top = m_mainScreenStack->Top())
@@ -217,7 +203,6 @@ void MorvexApp::UpdateFirstResponder()
             m_firstResponder = top;
         }
     }
-#endif
 }
 
 void MorvexApp::FullScreenChanged()
@@ -235,7 +220,6 @@ void MorvexApp::DisplayMessage(const ph::string& caption, const ph::string& text
 
 bool MorvexApp::PushMessageScreen(const ph::string& caption, const ph::string& text)
 {
-#if MORVEX_HAS_SCREEN_STACK
     if (!m_mainScreenStack)
         return false;
     Screen* screen = nullptr;
@@ -246,8 +230,8 @@ bool MorvexApp::PushMessageScreen(const ph::string& caption, const ph::string& t
         LOG(0) << "MessageBoxScreen gave no screen: the message is shown as a system message";
         return false;
     }
-    // The script handed its creation reference over with the screen; the
-    // stack keeps a reference of its own.
+    // The script hands its creation reference over with the new screen: it
+    // is given up when this call ends, and the stack keeps its own.
     ph::Pointer<Screen> created(screen, ph::Adopt);
     m_mainScreenStack->Push(screen, true);
     if (SimpleLabel* title = dynamic_cast<SimpleLabel*>(screen->GetChildByName("lblTitle", true)))
@@ -255,11 +239,6 @@ bool MorvexApp::PushMessageScreen(const ph::string& caption, const ph::string& t
     if (wf::TextField* body = dynamic_cast<wf::TextField*>(screen->GetChildByName("lblText", true)))
         body->SetText(text);
     return true;
-#else
-    (void)caption;
-    (void)text;
-    return false;
-#endif
 }
 
 void MorvexApp::OpenPlayURL()

@@ -42,7 +42,6 @@ public:
     // The visible console, else the top screen of the main stack, else the application.
     void UpdateFirstResponder() override;
 
-    // Null only when the screens are not part of this build.
     ScreenStack* GetMainScreenStack() const;
     // Stored under the cursor's own name, replacing an earlier one of that name.
     // A null cursor is logged and ignored.

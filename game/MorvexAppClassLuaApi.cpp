@@ -6,13 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/LuaApi.h"
 #include "game/MorvexApp.h"
-
-#if __has_include("game/ScreenStack.h")
 #include "game/ScreenStack.h"
-#define MORVEX_HAS_SCREEN_STACK 1
-#else
-#define MORVEX_HAS_SCREEN_STACK 0
-#endif
 
 namespace
 {
@@ -54,9 +48,7 @@ void RegisterMorvexAppClassLuaApi(lua_State* L)
         return;
     }
     module(L)[class_<MorvexApp, wf::Application>("MorvexApp")
-#if MORVEX_HAS_SCREEN_STACK
                   .def("GetMainScreenStack", &MorvexApp::GetMainScreenStack)
-#endif
                   .def("AddCursor", &MorvexApp::AddCursor)
                   .def("GetCursorByName", &MorvexApp::GetCursorByName)
                   .def("SetDefaultCursor", &MorvexApp::SetDefaultCursor)

@@ -1,10 +1,15 @@
 #include "game/MorvexApp.h"
 
 #include "engine/ENG.h"
+#include "foundation/AutoreleasePool.h"
 #include "foundation/EngineContext.h"
 #include "framework/AudioManager.h"
 #include "framework/ScriptHost.h"
+#include "framework/TextField.h"
+#include "game/Screen.h"
+#include "game/ScreenStack.h"
 #include "game/ScriptRegistrations.h"
+#include "game/SimpleLabel.h"
 #include "platform/d3d8/D3D8Recording.h"
 #include "render/Font.h"
 #include "render/ResourceCache.h"
@@ -297,6 +302,98 @@ TEST_F(MorvexAppTest, CursorsAreKeptByNameAndTheDefaultBecomesTheCurrentCursor)
     app->AddCursor(nullptr);
     app->SetDefaultCursor(nullptr);
     EXPECT_EQ(app->GetCursor(), second.get());
+}
+
+// Screens of the scripts: two levels pushed at start and a message box whose
+// title and text are children below a panel.
+const char* const kScreensScript =
+    "class 'Level' (Screen)\n"
+    "function Level:__init(name) Screen.__init(self, name) end\n"
+    "function Level:Load() self:Enter() return true end\n"
+    "function Level:onLeave() MLog(2, 'test: leave ' .. self:GetName()) return true end\n"
+    "function MessageBoxScreen()\n"
+    "  local box = Level('box')\n"
+    "  local panel = CreateSimplePanelSolid('panel', 10, 10, 0, 0, 0, 255)\n"
+    "  box:Add(panel)\n"
+    "  panel:Add(CreateSimpleLabel('lblTitle'))\n"
+    "  local text = CreateTextField()\n"
+    "  text:SetName('lblText')\n"
+    "  panel:Add(text)\n"
+    "  return box\n"
+    "end\n"
+    "function StartApplication(app)\n"
+    "  local stack = app:GetMainScreenStack()\n"
+    "  for _, name in ipairs({'first', 'second'}) do\n"
+    "    local level = Level(name); level:Release(); stack:Push(level)\n"
+    "  end\n"
+    "end\n"
+    "function ApplicationWillExit(app) MLog(2, 'test: will exit') end\n";
+
+TEST_F(MorvexAppTest, OnceStartedMessagesAreAScriptScreenOverThePausedTopAndKeysGoToTheTopScreen)
+{
+    Write("app.ini", "[SYSTEM]\nScreen_width=1280\nScreen_height=720\nWindowed=1\n");
+    Write("data/scripts/main.lua", kScreensScript);
+    Construct();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(app->IsStarted());
+    ScreenStack* stack = app->GetMainScreenStack();
+    ASSERT_NE(stack, nullptr);
+    Screen* second = stack->Top();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetName(), "second");
+    EXPECT_EQ(app->GetFirstResponder(), static_cast<wf::Responder*>(second));
+    EXPECT_EQ(second->GetNextResponder(), static_cast<wf::Responder*>(app));
+
+    {
+        ph::AutoreleasePool pool;
+        app->DisplayMessage("Title", "Text");
+    }
+    Screen* box = stack->Top();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetName(), "box");
+    EXPECT_TRUE(second->IsPaused());
+    auto* title = dynamic_cast<SimpleLabel*>(box->GetChildByName("lblTitle", true));
+    auto* text = dynamic_cast<wf::TextField*>(box->GetChildByName("lblText", true));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(title->GetText(), "Title");
+    EXPECT_EQ(text->GetText(), "Text");
+    EXPECT_EQ(app->GetFirstResponder(), static_cast<wf::Responder*>(box));
+    // The stack's reference and the application's child list: the creation
+    // reference was given up and the script's holder let go.
+    {
+        ph::AutoreleasePool drain;
+    }
+    EXPECT_EQ(box->GetRefCount(), 2);
+
+    ShutDown();
+    const int leaveBox = LogIndex("test: leave box");
+    const int leaveSecond = LogIndex("test: leave second");
+    const int leaveFirst = LogIndex("test: leave first");
+    const int willExit = LogIndex("test: will exit");
+    EXPECT_GE(leaveBox, 0);
+    EXPECT_LT(leaveBox, leaveSecond);
+    EXPECT_LT(leaveSecond, leaveFirst);
+    EXPECT_LT(leaveFirst, willExit);
+}
+
+TEST_F(MorvexAppTest, AMessageScreenThatTheScriptCannotMakeBecomesASystemMessage)
+{
+    Write("app.ini", "[SYSTEM]\nScreen_width=1280\nScreen_height=720\nWindowed=1\n");
+    Write("data/scripts/main.lua", "function StartApplication(app) end\n"
+                                   "function MessageBoxScreen() error('no box today') end\n");
+    Construct();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(app->IsStarted());
+    app->DisplayMessage("Caption", "Body");
+    EXPECT_EQ(app->GetMainScreenStack()->Top(), nullptr);
+    ASSERT_TRUE(wf::ScriptHost::Instance()->DoString("function MessageBoxScreen() return 42 end"));
+    app->DisplayMessage("Caption2", "Body2");
+    EXPECT_EQ(app->GetMainScreenStack()->Top(), nullptr);
+    EXPECT_GE(LogIndex("no box today"), 0);
+    EXPECT_GE(LogIndex("Displaying system message Caption : Body"), 0);
+    EXPECT_GE(LogIndex("script call function MessageBoxScreen cast failed error"), 0);
+    EXPECT_GE(LogIndex("Displaying system message Caption2 : Body2"), 0);
 }
 
 } // namespace
