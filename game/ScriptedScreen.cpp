@@ -59,7 +59,8 @@ bool ScriptedScreen::Update(float dt)
 bool ScriptedScreen::Load()
 {
     bool result = true;
-    CallHook(RoadScript, "Load", true, result);
+    // A load that fails where no script can hear of it pushes nothing.
+    CallHook(RoadScript, "Load", false, result);
     return result;
 }
 

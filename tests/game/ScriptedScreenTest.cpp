@@ -264,6 +264,12 @@ TEST_F(ScriptedScreenTest, AHookErrorRisesInTheCallingScriptButNotInTheFrame)
     EXPECT_NE(Text("reason").find("leave broke"), std::string::npos);
     EXPECT_EQ(stack->Top(), nullptr);
     EXPECT_EQ(noisy->StackOf(), nullptr);
+    // Pushed by the engine, a failing load has no script to raise to: logged,
+    // and nothing is pushed.
+    ScriptedScreen* faulty = luabind::object_cast<ScriptedScreen*>(luabind::globals(L)["f"]);
+    stack->Push(faulty, true);
+    EXPECT_EQ(stack->Top(), nullptr);
+    EXPECT_EQ(LinesContaining("screen {f}: Load failed, the frame goes on"), 1u);
     ASSERT_TRUE(Run("f = nil; n = nil; collectgarbage()"));
 }
 
