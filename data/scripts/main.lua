@@ -1,8 +1,9 @@
 -- The sample game's start-up script: builds a small scene from what the engine
--- offers and, when SAMPLE_AUTOEXIT is set, leaves by itself after a few frames.
+-- offers and, when SAMPLE_AUTOEXIT is set, leaves by itself after a few frames
+-- (SAMPLE_AUTOEXIT=N: after N ticks of 0.05 s; any other value: after 5).
 MLog(2, "sample: main.lua loaded")
 
-local AUTOEXIT_TICKS = 5
+local AUTOEXIT_TICKS = tonumber(os.getenv("SAMPLE_AUTOEXIT") or "") or 5
 local ticks = 0
 
 local function BuildScene(app)
@@ -31,6 +32,7 @@ end
 function StartApplication(app)
     MLog(2, "sample: StartApplication")
     MLog(2, "sample: GetMorvex is the application " .. tostring(GetMorvex() ~= nil))
+    MLog(2, "sample: logo " .. tostring(_START_WITH_LOGO) .. ", level " .. tostring(_START_WITH_LEVEL))
     BuildScene(app)
     if os.getenv("SAMPLE_AUTOEXIT") then
         local timer = CreateTimer(0.05, function()

@@ -15,9 +15,28 @@ ln -s "$data" "$dir/data"
 cp "$data/app.ini" "$data/play.url" "$dir/"
 cd "$dir"
 export HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share"
-export SDL_AUDIODRIVER=dummy MORVEX_HEADLESS=1 SAMPLE_AUTOEXIT=1
+# 40 ticks of 0.05 s: time enough for a look at the window.
+export SDL_AUDIODRIVER=dummy MORVEX_HEADLESS=1 SAMPLE_AUTOEXIT=40
 mkdir -p "$HOME"
-timeout 120 xvfb-run -a -s "-screen 0 1920x1080x24" ./morvex -noLogo >stdout.txt 2>stderr.txt
+canLook=0
+command -v xdotool >/dev/null && command -v xwd >/dev/null && command -v python3 >/dev/null && canLook=1
+# On the virtual display: the game, and once it has started a picture of the
+# screen with the window's place on it.
+cat >session.sh <<'SESSION'
+./morvex -noLogo -loadLevel level2 >stdout.txt 2>stderr.txt &
+pid=$!
+if [ "$1" = 1 ]; then
+    for _ in $(seq 200); do
+        grep -qs "Morvex app started" "$XDG_DATA_HOME"/Ostrevan/*/Log.log && break
+        sleep 0.05
+    done
+    sleep 0.5
+    xdotool search --name "Morvex" getwindowgeometry --shell >geometry.txt 2>/dev/null
+    xwd -root -silent >screen.xwd
+fi
+wait "$pid"
+SESSION
+timeout 120 xvfb-run -a -s "-screen 0 1920x1080x24" bash session.sh "$canLook"
 code=$?
 log=$(find "$XDG_DATA_HOME" -name Log.log | head -n 1)
 fail() {
@@ -38,8 +57,9 @@ expected=(
     "Starting morvex app."
     "sample: StartApplication"
     "sample: GetMorvex is the application true"
+    "sample: logo false, level level2"
     "Morvex app started."
-    "sample: tick 5"
+    "sample: tick 40"
     "sample: ApplicationWillExit"
     "Opening the play address https://example.org/morvex-sample"
     "Application: Morvex: Sample exiting."
@@ -55,4 +75,29 @@ done
 grep -q "Can't load resource: data/fonts" "$log" && fail "a start-up font did not load"
 grep -q "cursor_change" "$log" && fail "the cursor sound did not load"
 grep -qi "error" "$log" && fail "an error line in the log"
+
+# What the player sees: the backdrop's colour inside the window, and yellow
+# text and glyphs over it.
+if [ "$canLook" = 1 ]; then
+    [ -s geometry.txt ] && [ -s screen.xwd ] || fail "no picture of the window"
+    . ./geometry.txt
+    [ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 720 ] || fail "window ${WIDTH}x${HEIGHT}, expected 1280x720"
+    python3 - screen.xwd "$X" "$Y" >look.txt <<'LOOK' || { cat look.txt; fail "the window does not show the sample scene"; }
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+fields = struct.unpack('>25I', data[:100])
+start, bytes_per_line, order = fields[0] + fields[19] * 12, fields[12], fields[7]
+step = fields[11] // 8
+left, top = int(sys.argv[2]), int(sys.argv[3])
+def colour(x, y):
+    at = start + (top + y) * bytes_per_line + (left + x) * step
+    value = struct.unpack('<I' if order == 0 else '>I', data[at:at + 4])[0]
+    return (value >> 16) & 255, (value >> 8) & 255, value & 255
+corners = [colour(x, y) for x, y in ((5, 5), (1274, 5), (5, 714), (1274, 714))]
+yellow = sum(1 for y in range(0, 720, 2) for x in range(0, 1280, 2)
+             if (lambda c: c[0] > 180 and c[1] > 130 and c[2] < 140)(colour(x, y)))
+print('corners', corners, 'yellow', yellow)
+sys.exit(0 if all(c == (24, 32, 48) for c in corners) and yellow > 200 else 1)
+LOOK
+fi
 echo ok
