@@ -204,10 +204,12 @@ TEST_F(MorvexAppTest, StartUpRunsTheScriptThenStartApplicationAndShutdownEndsWit
                                    " .. ' ' .. tostring(app:GetCursorByName('other') == nil))\n"
                                    "  MLog(2, 'test: mode ' .. app:GetCursorDisplayMode())\n"
                                    "end\n"
+                                   "function FullScreenChanged(app) MLog(2, 'test: switched') end\n"
                                    "function ApplicationWillExit(app) MLog(2, 'test: will exit') end\n");
     Construct();
     ASSERT_TRUE(Start());
     EXPECT_TRUE(app->IsStarted());
+    app->FullScreenChanged();
     EXPECT_EQ(app->GetCursorDisplayMode(), wf::CursorSoftware);
     EXPECT_TRUE(EngineContext::appEngine->System_GetStateBool(ENG_TEXTURECLAMP));
     pr::Font* loaded = EngineContext::resourceCache->GetFont("data/fonts/task_list_16.fnt");
@@ -221,7 +223,7 @@ TEST_F(MorvexAppTest, StartUpRunsTheScriptThenStartApplicationAndShutdownEndsWit
     ShutDown();
     const char* order[] = {"Engine initialization complete.", "Loading main.lua.", "test: main loaded",
                            "Starting morvex app.", "test: start true", "test: cursor true true",
-                           "test: mode 1", "Morvex app started.", "test: will exit",
+                           "test: mode 1", "Morvex app started.", "test: switched", "test: will exit",
                            // The shell itself by now: the recorder has gone with its class.
                            "Opening the play address https://example.org/play",
                            "Application: Kelvarion exiting."};
@@ -243,14 +245,17 @@ TEST_F(MorvexAppTest, AFailingStartUpScriptLeavesTheGameUnstartedAndRunning)
     Construct();
     ASSERT_TRUE(Start());
     EXPECT_FALSE(app->IsStarted());
-    // Before the game has started a message is a system message.
+    // Before the game has started a message is a system message, and the
+    // scripts hear nothing of a full-screen switch.
     app->DisplayMessage("Caption", "Body");
+    app->FullScreenChanged();
     ShutDown();
     EXPECT_GE(LogIndex("Lua do file error:"), 0);
     EXPECT_GE(LogIndex("Displaying system message Caption : Body"), 0);
     EXPECT_LT(LogIndex("Starting morvex app."), 0);
     EXPECT_LT(LogIndex("test: started"), 0);
     EXPECT_LT(LogIndex("test: will exit"), 0);
+    EXPECT_LT(LogIndex("script call function FullScreenChanged"), 0);
 }
 
 TEST_F(MorvexAppTest, OnlyASecondLineWithTheAddressKeyOpensAnAddress)
