@@ -222,6 +222,9 @@ bool MorvexApp::PushMessageScreen(const ph::string& caption, const ph::string& t
 {
     if (!m_mainScreenStack)
         return false;
+    // The framework also calls this from inside the engine's message pump,
+    // where no pool is open, and the script builds the screen with factories.
+    ph::AutoreleasePool pool;
     Screen* screen = nullptr;
     if (!wf::ScriptHost::Instance()->CallGlobalResult("MessageBoxScreen", screen) || !screen)
     {

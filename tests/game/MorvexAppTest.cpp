@@ -349,10 +349,9 @@ TEST_F(MorvexAppTest, OnceStartedMessagesAreAScriptScreenOverThePausedTopAndKeys
     EXPECT_EQ(app->GetFirstResponder(), static_cast<wf::Responder*>(second));
     EXPECT_EQ(second->GetNextResponder(), static_cast<wf::Responder*>(app));
 
-    {
-        ph::AutoreleasePool pool;
-        app->DisplayMessage("Title", "Text");
-    }
+    // As from an engine callback: no pool is open.
+    app->DisplayMessage("Title", "Text");
+    EXPECT_LT(LogIndex("Autorelease with no autorelease pool open"), 0);
     Screen* box = stack->Top();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetName(), "box");
@@ -366,9 +365,6 @@ TEST_F(MorvexAppTest, OnceStartedMessagesAreAScriptScreenOverThePausedTopAndKeys
     EXPECT_EQ(app->GetFirstResponder(), static_cast<wf::Responder*>(box));
     // The stack's reference and the application's child list: the creation
     // reference was given up and the script's holder let go.
-    {
-        ph::AutoreleasePool drain;
-    }
     EXPECT_EQ(box->GetRefCount(), 2);
 
     ShutDown();
