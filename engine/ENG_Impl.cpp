@@ -76,10 +76,24 @@ const char* ENG_Impl::System_GetErrorMessage()
 
 void ENG_Impl::System_Log(const char* format, ...)
 {
-    if (!format)
-        return;
     va_list args;
     va_start(args, format);
+    WriteLogLine(1, format, args);
+    va_end(args);
+}
+
+void ENG_Impl::LogInfo(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    WriteLogLine(2, format, args);
+    va_end(args);
+}
+
+void ENG_Impl::WriteLogLine(int level, const char* format, va_list args)
+{
+    if (!format)
+        return;
     va_list measure;
     va_copy(measure, args);
     const int length = std::vsnprintf(nullptr, 0, format, measure);
@@ -87,10 +101,9 @@ void ENG_Impl::System_Log(const char* format, ...)
     std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
     if (length > 0)
         std::vsnprintf(&line[0], line.size() + 1, format, args);
-    va_end(args);
     // The engine's own log file is off in this program: its lines (failures,
     // ill-formed fonts, missing resources) go to the program's log as well.
-    LOG(1) << line;
+    LOG(level) << line;
     if (logFile.empty())
         return;
     FILE* f = std::fopen(logFile.c_str(), "a");

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdarg>
 // The one implementation of ENG. The application shell reaches several of its
 // fields and internal operations directly (window, timing, geometry, input),
 // so they are public.
@@ -176,6 +177,10 @@ public:
     ENG_Impl& operator=(const ENG_Impl&) = delete;
 
     void PostError(const char* text);
+    // The engine's informational lines (start-up banner, adapter, mode): the
+    // same as System_Log, but at information level in the program's log.
+    void LogInfo(const char* format, ...);
+    void WriteLogLine(int level, const char* format, va_list args);
     // The file a snapshot without a name goes to: the first "shotNNN.bmp" of
     // the application folder that does not exist yet.
     std::string NextSnapshotPath();

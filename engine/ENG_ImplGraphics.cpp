@@ -155,13 +155,13 @@ bool ENG_Impl::GfxInit()
     std::memset(&id, 0, sizeof id);
     d3d->GetAdapterIdentifier(D3DADAPTER_DEFAULT, D3DENUM_NO_WHQL_LEVEL, &id);
     const DWORD high = static_cast<DWORD>(id.DriverVersion.u.HighPart), low = id.DriverVersion.u.LowPart;
-    System_Log("D3D Driver: %s", id.Driver);
-    System_Log("Description: %s", id.Description);
-    System_Log("Version: %d.%d.%d.%d", HIWORD(high), LOWORD(high), HIWORD(low), LOWORD(low));
+    LogInfo("D3D Driver: %s", id.Driver);
+    LogInfo("Description: %s", id.Description);
+    LogInfo("Version: %d.%d.%d.%d", HIWORD(high), LOWORD(high), HIWORD(low), LOWORD(low));
     D3DCAPS8 caps;
     std::memset(&caps, 0, sizeof caps);
     d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps);
-    System_Log("MaxSimultaneousTextures: %d", static_cast<int>(caps.MaxSimultaneousTextures));
+    LogInfo("MaxSimultaneousTextures: %d", static_cast<int>(caps.MaxSimultaneousTextures));
     if (caps.MaxSimultaneousTextures < 2)
     {
         PostError("Single pass multitexturing not supported");
@@ -209,8 +209,7 @@ bool ENG_Impl::GfxInit()
     }
 
     SetupWindowStyle();
-    System_Log("Mode: %d x %d x %s\n", screenWidth, screenHeight,
-               FormatName(presentParams->BackBufferFormat));
+    LogInfo("Mode: %d x %d x %s\n", screenWidth, screenHeight, FormatName(presentParams->BackBufferFormat));
 
     vertices = nullptr;
     currentTarget = nullptr;

@@ -170,24 +170,24 @@ uint32_t ENG_Impl::DoFramePacing(uint32_t measured, engPacingState* record, uint
 
 bool ENG_Impl::System_Initiate()
 {
-    System_Log("ENG Started..");
-    System_Log("ENG version: %X.%X", 1, 0x80);
+    LogInfo("ENG Started..");
+    LogInfo("ENG version: %X.%X", 1, 0x80);
     SYSTEMTIME now;
     GetLocalTime(&now);
-    System_Log("Date: %02d.%02d.%d, %02d:%02d:%02d\n", now.wDay, now.wMonth, now.wYear, now.wHour,
-               now.wMinute, now.wSecond);
+    LogInfo("Date: %02d.%02d.%d, %02d:%02d:%02d\n", now.wDay, now.wMonth, now.wYear, now.wHour, now.wMinute,
+            now.wSecond);
     char exe[4096];
     const DWORD exeLength = GetModuleFileNameA(nullptr, exe, sizeof exe);
-    System_Log("Application: %s", exeLength ? exe : "");
+    LogInfo("Application: %s", exeLength ? exe : "");
     OSVERSIONINFOA os = {};
     os.dwOSVersionInfoSize = sizeof os;
     GetVersionExA(&os);
-    System_Log("OS: Windows %ld.%ld.%ld", static_cast<long>(os.dwMajorVersion),
-               static_cast<long>(os.dwMinorVersion), static_cast<long>(os.dwBuildNumber));
+    LogInfo("OS: Windows %ld.%ld.%ld", static_cast<long>(os.dwMajorVersion),
+            static_cast<long>(os.dwMinorVersion), static_cast<long>(os.dwBuildNumber));
     MEMORYSTATUS memory;
     GlobalMemoryStatus(&memory);
-    System_Log("Memory: %ldK total, %ldK free\n", static_cast<long>(memory.dwTotalPhys / 1024),
-               static_cast<long>(memory.dwAvailPhys / 1024));
+    LogInfo("Memory: %ldK total, %ldK free\n", static_cast<long>(memory.dwTotalPhys / 1024),
+            static_cast<long>(memory.dwAvailPhys / 1024));
     if (!OpenWindow())
         return false;
     if (!GfxInit())
@@ -261,7 +261,7 @@ bool ENG_Impl::OpenWindow()
 
 void ENG_Impl::System_Shutdown()
 {
-    System_Log("\nFinishing..");
+    LogInfo("\nFinishing..");
     timeEndPeriod(1);
     if (findHandle != INVALID_HANDLE_VALUE)
     {
@@ -283,5 +283,5 @@ void ENG_Impl::System_Shutdown()
         window = nullptr;
     }
     UnregisterClassA(kWindowClass, instance);
-    System_Log("The End.");
+    LogInfo("The End.");
 }

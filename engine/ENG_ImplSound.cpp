@@ -127,8 +127,8 @@ bool ENG_Impl::SoundInit()
     if (bass.Init(-1, static_cast<DWORD>(sampleRate), 0, window, nullptr))
     {
         soundSilent = false;
-        System_Log("Sound Device: %s", bass.GetDeviceDescription(1));
-        System_Log("Sample rate: %ld\n", static_cast<long>(sampleRate));
+        LogInfo("Sound Device: %s", bass.GetDeviceDescription(1));
+        LogInfo("Sample rate: %ld\n", static_cast<long>(sampleRate));
     }
     else
     {

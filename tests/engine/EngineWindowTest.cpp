@@ -1,6 +1,7 @@
 // The engine on a real SDL window (the off-screen video driver): SDL events
 // become messages, input events and the close path.
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/support/TestLog.h"
 
 #include "platform/win32/Win32Input.h"
 
@@ -19,6 +20,7 @@ class EngineWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
+        EngineContext::logVerbosity = 4;
         Win32SetClock(&clock);
         Win32ClearMessageQueue();
         Win32ResetInputState();
@@ -97,6 +99,8 @@ protected:
     }
 
     FakeClock clock;
+    // Made before SetUp, so that the program's log opens on it.
+    testing_support::TestLog programLog;
     std::string logPath;
     ENG_Impl* eng = nullptr;
     SDL_Window* sdl = nullptr;
@@ -135,6 +139,15 @@ TEST_F(EngineWindow, EngineLogHasTheStartBannerAndTheShutdownLines)
     const std::string all = LogText();
     EXPECT_NE(all.find("\n\nFinishing..\n"), std::string::npos);
     EXPECT_EQ(all.substr(all.size() - 9), "The End.\n");
+}
+
+TEST_F(EngineWindow, ProgramLogHasTheBannerAsInformationAndFailuresAsWarnings)
+{
+    EXPECT_EQ(eng->Resource_Load("no/such/resource.fnt"), nullptr);
+    const std::string text = programLog.Text();
+    for (const char* line : {"INFO : ENG Started..\n", "INFO : ENG version: 1.80\n", "INFO : D3D Driver: ",
+                             "INFO : Mode: ", "WARN : Can't load resource: no/such/resource.fnt\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
 }
 
 TEST_F(EngineWindow, KeysArriveAsVirtualKeysWithCharacters)
