@@ -15,203 +15,205 @@
 
 #include <gtest/gtest.h>
 
-extern "C" {
+extern "C"
+{
 #include <lauxlib.h>
 }
 
 #include <set>
 #include <string>
 
-namespace {
+namespace
+{
 
-class GameScreenTest : public ::testing::Test {
+class GameScreenTest : public ::testing::Test
+{
 protected:
-  void SetUp() override {
-    EngineContext::logVerbosity = 4;
-    host = wf::ScriptHost::Instance();
-    L = host->GetState();
-    RegisterGeometryLuaApi(L);
-    RegisterObjectLuaApi(L);
-    RegisterCompositeObjectLuaApi(L);
-    RegisterElementLuaApi(L);
-    RegisterSpriteElementLuaApi(L);
-    RegisterEventDispatcherLuaApi(L);
-    RegisterGameObjectLuaApi(L);
-    RegisterScreenStackLuaApi(L);
-    RegisterScreenLuaApi(L);
-    RegisterGameScreenLuaApi(L);
-    luabind::globals(L)["stack"] = stack.get();
-    ASSERT_TRUE(host->DoString(
-        "calls = {}\n"
-        "function note(text) calls[#calls + 1] = text end\n"
-        "class 'Level' (GameScreen)\n"
-        "function Level:__init(name) GameScreen.__init(self, name) end\n"
-        "function Level:onGameObjectLeftDown(o) note('down ' .. o:GetName()) "
-        "return true end\n"
-        "function Level:onGameObjectLeftUp(o) note('up ' .. o:GetName()) "
-        "return true end\n"
-        "function Level:onGameObjectClick(o) note('click ' .. o:GetName()) "
-        "return true end\n"
-        "function Level:onGameObjectRightDown(o) note('rdown ' .. o:GetName()) "
-        "return true end\n"
-        "s = Level('level'); s:Release(); stack:Push(s)\n"));
-    screen = dynamic_cast<GameScreen *>(stack->Top());
-    ASSERT_NE(screen, nullptr);
-  }
+    void SetUp() override
+    {
+        EngineContext::logVerbosity = 4;
+        host = wf::ScriptHost::Instance();
+        L = host->GetState();
+        RegisterGeometryLuaApi(L);
+        RegisterObjectLuaApi(L);
+        RegisterCompositeObjectLuaApi(L);
+        RegisterElementLuaApi(L);
+        RegisterSpriteElementLuaApi(L);
+        RegisterEventDispatcherLuaApi(L);
+        RegisterGameObjectLuaApi(L);
+        RegisterScreenStackLuaApi(L);
+        RegisterScreenLuaApi(L);
+        RegisterGameScreenLuaApi(L);
+        luabind::globals(L)["stack"] = stack.get();
+        ASSERT_TRUE(host->DoString("calls = {}\n"
+                                   "function note(text) calls[#calls + 1] = text end\n"
+                                   "class 'Level' (GameScreen)\n"
+                                   "function Level:__init(name) GameScreen.__init(self, name) end\n"
+                                   "function Level:onGameObjectLeftDown(o) note('down ' .. o:GetName()) "
+                                   "return true end\n"
+                                   "function Level:onGameObjectLeftUp(o) note('up ' .. o:GetName()) "
+                                   "return true end\n"
+                                   "function Level:onGameObjectClick(o) note('click ' .. o:GetName()) "
+                                   "return true end\n"
+                                   "function Level:onGameObjectRightDown(o) note('rdown ' .. o:GetName()) "
+                                   "return true end\n"
+                                   "s = Level('level'); s:Release(); stack:Push(s)\n"));
+        screen = dynamic_cast<GameScreen*>(stack->Top());
+        ASSERT_NE(screen, nullptr);
+    }
 
-  void TearDown() override {
-    stack->Clear();
-    host->DoString("calls = nil; s = nil; collectgarbage(); collectgarbage()");
-  }
+    void TearDown() override
+    {
+        stack->Clear();
+        host->DoString("calls = nil; s = nil; collectgarbage(); collectgarbage()");
+    }
 
-  GameObject *Make(const char *name) {
-    return static_cast<GameObject *>(
-        screen->CreateObject(name, nullptr, 0, 0, 0, 0, 1, 1));
-  }
+    GameObject* Make(const char* name)
+    {
+        return static_cast<GameObject*>(screen->CreateObject(name, nullptr, 0, 0, 0, 0, 1, 1));
+    }
 
-  std::string Text(const char *expression) {
-    wf::ScriptHost::StackGuard guard(L);
-    const std::string chunk =
-        std::string("return tostring(") + expression + ")";
-    if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
-      return std::string("(error) ") + lua_tostring(L, -1);
-    return lua_tostring(L, -1);
-  }
+    std::string Text(const char* expression)
+    {
+        wf::ScriptHost::StackGuard guard(L);
+        const std::string chunk = std::string("return tostring(") + expression + ")";
+        if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
+            return std::string("(error) ") + lua_tostring(L, -1);
+        return lua_tostring(L, -1);
+    }
 
-  static bool Send(wf::Responder *target,
-                   bool (wf::Responder::*handler)(wf::InputEvent *)) {
-    const ph::Pointer<wf::InputEvent> event(
-        new wf::InputEvent(ph::Vector<float>(3, 4), 0, 0, 0, 0, 0), ph::Adopt);
-    return (target->*handler)(event.get());
-  }
+    static bool Send(wf::Responder* target, bool (wf::Responder::*handler)(wf::InputEvent*))
+    {
+        const ph::Pointer<wf::InputEvent> event(new wf::InputEvent(ph::Vector<float>(3, 4), 0, 0, 0, 0, 0),
+                                                ph::Adopt);
+        return (target->*handler)(event.get());
+    }
 
-  testing_support::TestLog log;
-  wf::ScriptHost *host = nullptr;
-  lua_State *L = nullptr;
-  ph::AutoreleasePool pool;
-  ph::Pointer<wf::CompositeObject> app{new wf::CompositeObject(), ph::Adopt};
-  ph::Pointer<ScreenStack> stack{new ScreenStack(app.get()), ph::Adopt};
-  GameScreen *screen = nullptr;
+    testing_support::TestLog log;
+    wf::ScriptHost* host = nullptr;
+    lua_State* L = nullptr;
+    ph::AutoreleasePool pool;
+    ph::Pointer<wf::CompositeObject> app{new wf::CompositeObject(), ph::Adopt};
+    ph::Pointer<ScreenStack> stack{new ScreenStack(app.get()), ph::Adopt};
+    GameScreen* screen = nullptr;
 };
 
-TEST_F(GameScreenTest, ObjectsAreKeptByNameWithIdsThatAreNeverReused) {
-  GameObject *a = nullptr;
-  {
+TEST_F(GameScreenTest, ObjectsAreKeptByNameWithIdsThatAreNeverReused)
+{
+    GameObject* a = nullptr;
+    {
+        ph::AutoreleasePool inner;
+        a = Make("a");
+        a->SetX(5);
+        EXPECT_EQ(screen->CreateObject("a", nullptr, 99, 99, 7, 0, 1, 1), a);
+    }
+    EXPECT_FLOAT_EQ(a->GetX(), 5);
+    EXPECT_EQ(a->GetZ(), 0);
+    EXPECT_EQ(a->GetCreationId(), 0);
+    EXPECT_EQ(a->GetOwner(), screen);
+    EXPECT_EQ(a->Parent(), screen);
+    EXPECT_EQ(a->GetRefCount(), 2);
+    {
+        ph::AutoreleasePool inner;
+        EXPECT_TRUE(screen->RemoveObject("a"));
+        EXPECT_FALSE(screen->RemoveObject("a"));
+        EXPECT_EQ(Make("b")->GetCreationId(), 1);
+    }
+    EXPECT_EQ(screen->GetGameObjectByName("a"), nullptr);
+    EXPECT_EQ(screen->GetObjectAtIndex(1), screen->GetGameObjectByName("b"));
+    EXPECT_EQ(screen->GetObjectAtIndex(0), nullptr);
+    // From a script, and by the object's own Destroy.
+    ASSERT_TRUE(host->DoString("made = s:CreateObject('c', nil, 1, 2, 0, 0, 1, 1)\n"
+                               "named = s:GetGameObjectByName('c') == made\n"
+                               "gone = s:DestroyObject('c'); again = s:RemoveObject('c')"));
+    EXPECT_EQ(Text("named"), "true");
+    EXPECT_EQ(Text("gone") + Text("again"), "truefalse");
     ph::AutoreleasePool inner;
-    a = Make("a");
-    a->SetX(5);
-    EXPECT_EQ(screen->CreateObject("a", nullptr, 99, 99, 7, 0, 1, 1), a);
-  }
-  EXPECT_FLOAT_EQ(a->GetX(), 5);
-  EXPECT_EQ(a->GetZ(), 0);
-  EXPECT_EQ(a->GetCreationId(), 0);
-  EXPECT_EQ(a->GetOwner(), screen);
-  EXPECT_EQ(a->Parent(), screen);
-  EXPECT_EQ(a->GetRefCount(), 2);
-  {
+    GameObject* d = Make("d");
+    EXPECT_TRUE(d->Destroy());
+    EXPECT_EQ(screen->GetGameObjectByName("d"), nullptr);
+    EXPECT_EQ(d->Parent(), nullptr);
+}
+
+TEST_F(GameScreenTest, APressAndAReleaseOnOneObjectClickIt)
+{
+    GameObject* a = Make("A");
+    GameObject* b = Make("B");
+    Send(a, &wf::Responder::HandleLeftMouseDown);
+    Send(b, &wf::Responder::HandleLeftMouseUp);
+    EXPECT_EQ(screen->GetPressedObject(), nullptr);
+    Send(a, &wf::Responder::HandleLeftMouseDown);
+    Send(a, &wf::Responder::HandleLeftMouseUp);
+    Send(a, &wf::Responder::HandleRightMouseDown);
+    EXPECT_EQ(Text("table.concat(calls, '; ')"), "down A; up B; down A; up A; click A; rdown A");
+    // The empty area: the point hook, whose default counts as handled.
+    EXPECT_TRUE(Send(screen, &wf::Responder::HandleLeftMouseDown));
+    EXPECT_TRUE(Send(screen, &wf::Responder::HandleRightMouseDown));
+    EXPECT_FALSE(Send(screen, &wf::Responder::HandleLeftMouseUp));
+}
+
+TEST_F(GameScreenTest, RandomSelectionsDrawFromTheObjectsInNameOrder)
+{
+    EXPECT_EQ(screen->GetRandomObject({}), nullptr);
+    EXPECT_TRUE(screen->GetRandomObjects(3, {}).empty());
+    for (const char* name : {"a", "B", "c", "D"})
+        Make(name);
+    const std::vector<GameObject*> all = screen->GetAllObjects();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0]->GetName(), "B");
+    EXPECT_EQ(all[1]->GetName(), "D");
+    EXPECT_EQ(all[2]->GetName(), "a");
+
+    const std::vector<GameObject*> picked = screen->GetRandomObjects(10, {});
+    EXPECT_EQ(std::set<GameObject*>(picked.begin(), picked.end()).size(), 4u);
+    EXPECT_EQ(screen->GetRandomObjects(2, {}).size(), 2u);
+    EXPECT_TRUE(screen->GetRandomObjects(0, {}).empty());
+    const std::vector<GameObject*> lower = screen->GetRandomObjects(10, {"B", "D"});
+    EXPECT_EQ(lower.size(), 2u);
+    for (GameObject* o : lower)
+        EXPECT_TRUE(o->GetName() == "a" || o->GetName() == "c");
+    // Exclusions that match everything still give an object after 3 draws.
+    EXPECT_NE(screen->GetRandomObject({""}), nullptr);
+    const std::vector<int> ids = screen->GetRandomObjectsIndices(10, {});
+    EXPECT_EQ(std::set<int>(ids.begin(), ids.end()), (std::set<int>{0, 1, 2, 3}));
+
+    ASSERT_TRUE(host->DoString("t = s:GetRandomObjects(10, {'a'}); n = #t\n"
+                               "all = s:GetAllObjects(); first = all[1]:GetName()\n"
+                               "none = s:GetObjectAtIndex(42)"));
+    EXPECT_EQ(Text("n"), "3");
+    EXPECT_EQ(Text("first"), "B");
+    EXPECT_EQ(Text("none"), "nil");
+}
+
+TEST_F(GameScreenTest, ANewObjectsRootTakesTheObjectsAndRetiresTheOldOne)
+{
+    GameObject* a = Make("a");
+    ph::Pointer<wf::Element> first(new wf::Element(), ph::Adopt), second(new wf::Element(), ph::Adopt);
+    screen->SetObjectsRoot(first.get());
+    EXPECT_EQ(a->Parent(), first.get());
+    EXPECT_EQ(first->Parent(), screen);
+    screen->SetObjectsRoot(first.get());
+    EXPECT_FALSE(first->IsDead());
+    EXPECT_EQ(Make("b")->Parent(), first.get());
+    screen->SetObjectsRoot(second.get());
+    EXPECT_EQ(a->Parent(), second.get());
+    EXPECT_TRUE(first->IsDead());
+    EXPECT_EQ(first->Parent(), nullptr);
+}
+
+TEST_F(GameScreenTest, ObjectsOutliveTheirScreenWithoutItsListenersOrOwnership)
+{
+    ph::Pointer<GameObject> kept;
+    {
+        ph::AutoreleasePool inner;
+        ph::Pointer<GameScreen> own(new GameScreen("plain"), ph::Adopt);
+        kept = static_cast<GameObject*>(own->CreateObject("x", nullptr, 0, 0, 0, 0, 1, 1));
+    }
+    EXPECT_EQ(kept->GetOwner(), nullptr);
+    EXPECT_TRUE(Send(kept.get(), &wf::Responder::HandleLeftMouseDown));
+    // The dead screen's tree let it go: it has no parent to leave.
     ph::AutoreleasePool inner;
-    EXPECT_TRUE(screen->RemoveObject("a"));
-    EXPECT_FALSE(screen->RemoveObject("a"));
-    EXPECT_EQ(Make("b")->GetCreationId(), 1);
-  }
-  EXPECT_EQ(screen->GetGameObjectByName("a"), nullptr);
-  EXPECT_EQ(screen->GetObjectAtIndex(1), screen->GetGameObjectByName("b"));
-  EXPECT_EQ(screen->GetObjectAtIndex(0), nullptr);
-  // From a script, and by the object's own Destroy.
-  ASSERT_TRUE(host->DoString(
-      "made = s:CreateObject('c', nil, 1, 2, 0, 0, 1, 1)\n"
-      "named = s:GetGameObjectByName('c') == made\n"
-      "gone = s:DestroyObject('c'); again = s:RemoveObject('c')"));
-  EXPECT_EQ(Text("named"), "true");
-  EXPECT_EQ(Text("gone") + Text("again"), "truefalse");
-  ph::AutoreleasePool inner;
-  GameObject *d = Make("d");
-  EXPECT_TRUE(d->Destroy());
-  EXPECT_EQ(screen->GetGameObjectByName("d"), nullptr);
-  EXPECT_EQ(d->Parent(), nullptr);
-}
-
-TEST_F(GameScreenTest, APressAndAReleaseOnOneObjectClickIt) {
-  GameObject *a = Make("A");
-  GameObject *b = Make("B");
-  Send(a, &wf::Responder::HandleLeftMouseDown);
-  Send(b, &wf::Responder::HandleLeftMouseUp);
-  EXPECT_EQ(screen->GetPressedObject(), nullptr);
-  Send(a, &wf::Responder::HandleLeftMouseDown);
-  Send(a, &wf::Responder::HandleLeftMouseUp);
-  Send(a, &wf::Responder::HandleRightMouseDown);
-  EXPECT_EQ(Text("table.concat(calls, '; ')"),
-            "down A; up B; down A; up A; click A; rdown A");
-  // The empty area: the point hook, whose default counts as handled.
-  EXPECT_TRUE(Send(screen, &wf::Responder::HandleLeftMouseDown));
-  EXPECT_TRUE(Send(screen, &wf::Responder::HandleRightMouseDown));
-  EXPECT_FALSE(Send(screen, &wf::Responder::HandleLeftMouseUp));
-}
-
-TEST_F(GameScreenTest, RandomSelectionsDrawFromTheObjectsInNameOrder) {
-  EXPECT_EQ(screen->GetRandomObject({}), nullptr);
-  EXPECT_TRUE(screen->GetRandomObjects(3, {}).empty());
-  for (const char *name : {"a", "B", "c", "D"})
-    Make(name);
-  const std::vector<GameObject *> all = screen->GetAllObjects();
-  ASSERT_EQ(all.size(), 4u);
-  EXPECT_EQ(all[0]->GetName(), "B");
-  EXPECT_EQ(all[1]->GetName(), "D");
-  EXPECT_EQ(all[2]->GetName(), "a");
-
-  const std::vector<GameObject *> picked = screen->GetRandomObjects(10, {});
-  EXPECT_EQ(std::set<GameObject *>(picked.begin(), picked.end()).size(), 4u);
-  EXPECT_EQ(screen->GetRandomObjects(2, {}).size(), 2u);
-  EXPECT_TRUE(screen->GetRandomObjects(0, {}).empty());
-  const std::vector<GameObject *> lower =
-      screen->GetRandomObjects(10, {"B", "D"});
-  EXPECT_EQ(lower.size(), 2u);
-  for (GameObject *o : lower)
-    EXPECT_TRUE(o->GetName() == "a" || o->GetName() == "c");
-  // Exclusions that match everything still give an object after 3 draws.
-  EXPECT_NE(screen->GetRandomObject({""}), nullptr);
-  const std::vector<int> ids = screen->GetRandomObjectsIndices(10, {});
-  EXPECT_EQ(std::set<int>(ids.begin(), ids.end()), (std::set<int>{0, 1, 2, 3}));
-
-  ASSERT_TRUE(
-      host->DoString("t = s:GetRandomObjects(10, {'a'}); n = #t\n"
-                     "all = s:GetAllObjects(); first = all[1]:GetName()\n"
-                     "none = s:GetObjectAtIndex(42)"));
-  EXPECT_EQ(Text("n"), "3");
-  EXPECT_EQ(Text("first"), "B");
-  EXPECT_EQ(Text("none"), "nil");
-}
-
-TEST_F(GameScreenTest, ANewObjectsRootTakesTheObjectsAndRetiresTheOldOne) {
-  GameObject *a = Make("a");
-  ph::Pointer<wf::Element> first(new wf::Element(), ph::Adopt),
-      second(new wf::Element(), ph::Adopt);
-  screen->SetObjectsRoot(first.get());
-  EXPECT_EQ(a->Parent(), first.get());
-  EXPECT_EQ(first->Parent(), screen);
-  screen->SetObjectsRoot(first.get());
-  EXPECT_FALSE(first->IsDead());
-  EXPECT_EQ(Make("b")->Parent(), first.get());
-  screen->SetObjectsRoot(second.get());
-  EXPECT_EQ(a->Parent(), second.get());
-  EXPECT_TRUE(first->IsDead());
-  EXPECT_EQ(first->Parent(), nullptr);
-}
-
-TEST_F(GameScreenTest,
-       ObjectsOutliveTheirScreenWithoutItsListenersOrOwnership) {
-  ph::Pointer<GameObject> kept;
-  {
-    ph::AutoreleasePool inner;
-    ph::Pointer<GameScreen> own(new GameScreen("plain"), ph::Adopt);
-    kept = static_cast<GameObject *>(
-        own->CreateObject("x", nullptr, 0, 0, 0, 0, 1, 1));
-  }
-  EXPECT_EQ(kept->GetOwner(), nullptr);
-  EXPECT_TRUE(Send(kept.get(), &wf::Responder::HandleLeftMouseDown));
-  // The dead screen's tree let it go: it has no parent to leave.
-  ph::AutoreleasePool inner;
-  EXPECT_FALSE(kept->Destroy());
+    EXPECT_FALSE(kept->Destroy());
 }
 
 } // namespace
