@@ -94,6 +94,12 @@ void ScriptHost::Close()
     }
 }
 
+bool ScriptHost::IsScriptRunning() const
+{
+    lua_Debug frame;
+    return m_state && lua_getstack(m_state, 0, &frame);
+}
+
 ph::string ScriptHost::ErrorText(lua_State* L, int index)
 {
     if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER)

@@ -23,8 +23,12 @@ public:
     // library, the error handler).
     static ScriptHost* Instance();
 
+    // The state, or null once it has been closed.
     lua_State* GetState() const { return m_state; }
     bool IsOpen() const { return m_state != nullptr; }
+    // Whether a script is running on the state, i.e. whether an error raised
+    // now has a calling script to rise to.
+    bool IsScriptRunning() const;
 
     bool DoFile(const ph::string& name);
     bool DoString(const ph::string& text);

@@ -20,8 +20,7 @@ typedef ph::Pointer<ph::RefCounter> Holder;
 
 lua_State* HostState()
 {
-    wf::ScriptHost* host = wf::ScriptHost::Instance();
-    return host->IsOpen() ? host->GetState() : nullptr;
+    return wf::ScriptHost::Instance()->GetState();
 }
 
 } // namespace
@@ -45,9 +44,7 @@ luabind::object ScriptedScreen::ScriptSelf() const
 ScriptedScreen::Road ScriptedScreen::CurrentRoad()
 {
     // A script that called into the engine is still running on the state.
-    lua_State* L = HostState();
-    lua_Debug frame;
-    return L && lua_getstack(L, 0, &frame) ? RoadScript : RoadFrame;
+    return wf::ScriptHost::Instance()->IsScriptRunning() ? RoadScript : RoadFrame;
 }
 
 bool ScriptedScreen::Update(float dt)

@@ -21,17 +21,7 @@ typedef ph::Pointer<ph::RefCounter> Holder;
 
 lua_State* HostState()
 {
-    wf::ScriptHost* host = wf::ScriptHost::Instance();
-    return host->IsOpen() ? host->GetState() : nullptr;
-}
-
-// Whether a script is running on the state, i.e. whether a hook's error has a
-// script to rise to.
-bool ScriptRunning()
-{
-    lua_State* L = HostState();
-    lua_Debug frame;
-    return L && lua_getstack(L, 0, &frame);
+    return wf::ScriptHost::Instance()->GetState();
 }
 
 luabind::wrapped_self_t& SelfOf(Task& task)
@@ -96,7 +86,7 @@ bool Task::CallHook(const char* name)
     if (wf::ScriptHost::Instance()->CallMethod(self, name) != 0)
     {
         const ph::string failure = "task {" + m_name + "}: " + name + " failed";
-        if (ScriptRunning())
+        if (wf::ScriptHost::Instance()->IsScriptRunning())
             throw std::runtime_error(failure);
         LOG(0) << failure << ", the completion goes on";
     }
