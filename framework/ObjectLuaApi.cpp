@@ -15,9 +15,15 @@ void AddRef(ph::RefCounter* object)
     object->Retain();
 }
 
-ph::RefCounter* Autorelease(ph::RefCounter* object)
+// Answers the script's own value rather than a pointer converted anew: for an
+// object of a script-derivable class made by the engine, that conversion would
+// read a script side the object does not have.
+luabind::object Autorelease(const luabind::object& self)
 {
-    return object->Autorelease();
+    ph::RefCounter* object = luabind::object_cast<ph::RefCounter*>(self);
+    if (object)
+        object->Autorelease();
+    return self;
 }
 
 void Release(ph::RefCounter* object)

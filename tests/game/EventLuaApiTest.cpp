@@ -231,6 +231,21 @@ TEST_F(EventLuaApiTest, AListenerMayPassOnAnEventTheEngineMade)
     EXPECT_TRUE(log.ErrorLines().empty());
 }
 
+TEST_F(EventLuaApiTest, AScriptMayAutoreleaseAnEventTheEngineMade)
+{
+    ASSERT_TRUE(host->DoString("function listener:keep(e) e:AddRef() same = e:Autorelease() == e end"));
+    Listen(dispatcher, "Click", "keep");
+    ph::Pointer<Event> event(new Event("Click"), ph::Adopt);
+    {
+        ph::AutoreleasePool pool;
+        EXPECT_TRUE(dispatcher.dispatchEvent(event.get()));
+        EXPECT_EQ(event->GetRefCount(), 2) << "the script's extra reference waits in the pool";
+    }
+    EXPECT_EQ(Text("tostring(same)"), "true");
+    EXPECT_EQ(event->GetRefCount(), 1);
+    EXPECT_TRUE(log.ErrorLines().empty());
+}
+
 TEST_F(EventLuaApiTest, NilArgumentsAreHarmless)
 {
     ASSERT_TRUE(RunInPool("r = d:dispatchEvent(nil); d:addEventListener('Click', nil)\n"
