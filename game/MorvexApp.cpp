@@ -10,6 +10,8 @@
 #include "framework/AudioManager.h"
 #include "framework/ScriptHost.h"
 #include "framework/TextField.h"
+#include "game/GUIEffect.h"
+#include "game/MorvexGUIElement.h"
 #include "game/Screen.h"
 #include "game/ScreenStack.h"
 #include "game/SimpleLabel.h"
@@ -55,8 +57,26 @@ void CallScriptGlobal(wf::ScriptHost* host, const char* name, MorvexApp* applica
     }
 }
 
-MorvexApp::MorvexApp() : m_gameFlags(0)
+namespace
 {
+
+class AppCursorHost : public MorvexCursorHost
+{
+public:
+    explicit AppCursorHost(MorvexApp* app) : m_app(app) {}
+    wf::Cursor* GetCursorByName(const ph::string& name) override { return m_app->GetCursorByName(name); }
+    wf::Cursor* GetCursor() override { return m_app->GetCursor(); }
+    void SetCursor(wf::Cursor* cursor) override { m_app->SetCursor(cursor); }
+
+private:
+    MorvexApp* m_app;
+};
+
+} // namespace
+
+MorvexApp::MorvexApp() : m_gameFlags(0), m_cursorHost(new AppCursorHost(this))
+{
+    MorvexGUIElement::SetCursorHost(m_cursorHost.get());
     ENG* eng = Engine();
     const char* folder = eng ? eng->System_GetStateString(ENG_APPPATH) : nullptr;
     InitCrashReporting(folder ? folder : "", kCrashReportName + GetVersion());
@@ -100,6 +120,10 @@ MorvexApp::MorvexApp() : m_gameFlags(0)
 
 MorvexApp::~MorvexApp()
 {
+    // Running effects let go of their elements while the tree still stands.
+    CGUIEffectsManager::GetInstance()->Clear();
+    if (MorvexGUIElement::GetCursorHost() == m_cursorHost.get())
+        MorvexGUIElement::SetCursorHost(nullptr);
     {
         ph::AutoreleasePool pool;
         // When this is the last reference the stack clears itself, and every
@@ -110,6 +134,15 @@ MorvexApp::~MorvexApp()
     }
     OpenPlayURL();
     m_cursors.clear();
+}
+
+bool MorvexApp::Update(float dt)
+{
+    const bool goOn = wf::Application::Update(dt);
+    // Nothing else drives the effects: without this a fade would hold its
+    // element suspended for good.
+    CGUIEffectsManager::GetInstance()->Update(dt);
+    return goOn;
 }
 
 bool MorvexApp::Init()

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 class ScreenStack;
 
@@ -33,6 +34,8 @@ public:
     // the framework cannot start; a missing or failing script leaves an empty
     // window running.
     bool Init() override;
+    // The framework's frame update, then the running GUI effects.
+    bool Update(float dt) override;
 
     // A system box before the game has started; afterwards the scripts'
     // "MessageBoxScreen" pushed over the current screen.
@@ -72,6 +75,8 @@ private:
     void StoreCursor(wf::Cursor* cursor);
 
     uint32_t m_gameFlags;
+    // Lends the game's named cursors to its GUI elements and game objects.
+    std::unique_ptr<class MorvexCursorHost> m_cursorHost;
     ph::Pointer<ScreenStack> m_mainScreenStack;
     std::map<ph::string, ph::Pointer<wf::Cursor>> m_cursors;
 };

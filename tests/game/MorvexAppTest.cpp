@@ -6,6 +6,9 @@
 #include "framework/AudioManager.h"
 #include "framework/ScriptHost.h"
 #include "framework/TextField.h"
+#include "game/Event.h"
+#include "game/GUIEffect.h"
+#include "game/MorvexGUIElement.h"
 #include "game/Screen.h"
 #include "game/ScreenStack.h"
 #include "game/ScriptRegistrations.h"
@@ -307,6 +310,34 @@ TEST_F(MorvexAppTest, CursorsAreKeptByNameAndTheDefaultBecomesTheCurrentCursor)
     app->AddCursor(nullptr);
     app->SetDefaultCursor(nullptr);
     EXPECT_EQ(app->GetCursor(), second.get());
+}
+
+TEST_F(MorvexAppTest, TheGameLendsItsCursorsToItsElementsAndRunsTheirEffectsEachFrame)
+{
+    Construct();
+    MorvexCursorHost* host = MorvexGUIElement::GetCursorHost();
+    ASSERT_NE(host, nullptr);
+    ph::Pointer<wf::Cursor> hand(new wf::Cursor, ph::Adopt);
+    hand->SetName("hand");
+    app->AddCursor(hand.get());
+    EXPECT_EQ(host->GetCursorByName("hand"), hand.get());
+
+    ph::AutoreleasePool pool;
+    ph::Pointer<MorvexGUIElement> element(new MorvexGUIElement(), ph::Adopt);
+    ph::Pointer<FadeEffect> fade(new FadeEffect(1), ph::Adopt);
+    element->SetEffect("Show", fade.get());
+    ph::Pointer<Event> show(new Event("Show"), ph::Adopt);
+    element->dispatchEvent(show.get());
+    EXPECT_TRUE(element->IsSuspended());
+    app->Update(1.0f);
+    EXPECT_FALSE(element->IsSuspended()) << "the frame update ran the fade to its end";
+
+    element->dispatchEvent(show.get());
+    EXPECT_EQ(CGUIEffectsManager::GetInstance()->GetInstanceCount(), 1u);
+    delete app;
+    app = nullptr;
+    EXPECT_EQ(MorvexGUIElement::GetCursorHost(), nullptr);
+    EXPECT_EQ(CGUIEffectsManager::GetInstance()->GetInstanceCount(), 0u) << "shutdown let the effects go";
 }
 
 // Screens of the scripts: two levels pushed at start and a message box whose
