@@ -27,6 +27,21 @@ local function BuildScene(app)
     title:SetXY(120, 100)
     title:SetZ(2)
     app:Add(title)
+
+    -- A button that ends the game: one frame (the task-list font's sheet), hit
+    -- anywhere inside its bounds.
+    local exit = CreateSimpleButton("btnExit", "data/fonts/task_list_16.png")
+    exit:SetTexture("data/fonts/task_list_16.png", 0, 0, 0, 0)
+    exit.hitTestBoundsOnly = true
+    exit:SetXY(400, 700)
+    exit:SetZ(3)
+    exit:SetAction("OnExitClicked")
+    app:Add(exit)
+end
+
+function OnExitClicked(button)
+    MLog(2, "sample: exit clicked")
+    GetMorvex():PerformExit()
 end
 
 function StartApplication(app)
