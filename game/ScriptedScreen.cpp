@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "framework/InputEvent.h"
 #include "framework/ScriptHost.h"
+#include "framework/ScriptTakeover.h"
 
 #include <luabind/detail/object_rep.hpp>
 
@@ -15,8 +16,6 @@ extern "C"
 
 namespace
 {
-
-typedef ph::Pointer<ph::RefCounter> Holder;
 
 lua_State* HostState()
 {
@@ -180,25 +179,8 @@ bool ScriptedScreen::HandleKeyUp(wf::InputEvent* event)
 
 void ScriptedScreen::OnHeldByStack()
 {
-    lua_State* L = HostState();
-    if (!m_hasScriptSelf || !L)
-        return;
-    wf::ScriptHost::StackGuard guard(L);
-    luabind::wrapped_self_t& self =
-        luabind::detail::wrap_access::ref(*static_cast<luabind::wrap_base*>(this));
-    self.get(L);
-    if (lua_isnil(L, -1))
-        return;
-    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, -1);
-    if (!instance)
-        return;
-    Holder* holder =
-        static_cast<Holder*>(instance->get_instance(luabind::detail::registered_class<Holder>::id).first);
-    // A holder that gave up its reference on an earlier push owns nothing more.
-    if (!holder || !holder->get())
-        return;
-    self.m_strong_ref.pop(L);
-    instance->release();
+    if (m_hasScriptSelf)
+        wf::TakeOverScriptObject(*static_cast<luabind::wrap_base*>(this));
 }
 
 ScriptedScreen* CreateScreen(const ph::string& name)

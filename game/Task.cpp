@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "framework/InvocationScript.h"
 #include "framework/ScriptHost.h"
+#include "framework/ScriptTakeover.h"
 
 #include <luabind/detail/object_rep.hpp>
 
@@ -16,8 +17,6 @@ extern "C"
 
 namespace
 {
-
-typedef ph::Pointer<ph::RefCounter> Holder;
 
 lua_State* HostState()
 {
@@ -225,23 +224,6 @@ void Task::SetOnCompleteAction(CompleteAction* action)
 
 void Task::OnHeldByEngine()
 {
-    lua_State* L = HostState();
-    if (!m_hasScriptSelf || !L)
-        return;
-    wf::ScriptHost::StackGuard guard(L);
-    luabind::wrapped_self_t& self = SelfOf(*this);
-    self.get(L);
-    if (lua_isnil(L, -1))
-        return;
-    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, -1);
-    if (!instance)
-        return;
-    Holder* holder =
-        static_cast<Holder*>(instance->get_instance(luabind::detail::registered_class<Holder>::id).first);
-    // A holder that gave up its reference on an earlier adoption owns nothing
-    // more; releasing again would empty its plain pointer too.
-    if (!holder || !holder->get())
-        return;
-    self.m_strong_ref.pop(L);
-    instance->release();
+    if (m_hasScriptSelf)
+        wf::TakeOverScriptObject(*static_cast<luabind::wrap_base*>(this));
 }
