@@ -46,22 +46,31 @@ bool Exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// The entry of folder whose name equals part without regard to case.
-bool FindNoCase(const std::string& folder, const std::string& part, std::string& found)
+bool EqualsNoCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+    {
+        const unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+        if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y))
+            return false;
+    }
+    return *a == *b;
+}
+
+// The entry of a folder whose name equals the wanted one ignoring ASCII case;
+// the smallest such name when several differ only in case, so that the choice
+// does not depend on the order the folder lists them in. Empty when none.
+std::string FindNoCase(const std::string& folder, const std::string& wanted)
 {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
-        return false;
-    bool ok = false;
+        return std::string();
+    std::string best;
     while (dirent* e = ::readdir(dir))
-        if (::strcasecmp(e->d_name, part.c_str()) == 0)
-        {
-            found = e->d_name;
-            ok = true;
-            break;
-        }
+        if (EqualsNoCase(e->d_name, wanted.c_str()) && (best.empty() || e->d_name < best))
+            best = e->d_name;
     ::closedir(dir);
-    return ok;
+    return best;
 }
 
 void FillFindData(const std::string& folder, const char* name, WIN32_FIND_DATAA& data)
@@ -86,34 +95,36 @@ std::string Win32ResolveFileName(const std::string& name)
     const std::string path = Slashes(name);
     if (path.empty() || Exists(path))
         return path;
-    // Walk the components, keeping each that exists and matching the others.
-    std::string result;
-    size_t start = 0;
+    // Walk the components: each missing as written is replaced by its
+    // case-blind match; from the first without a match the rest is kept as
+    // written (a file about to be created, or a missing one).
+    std::string resolved;
+    size_t pos = 0;
     if (path[0] == '/')
     {
-        result = "/";
-        start = 1;
+        resolved = "/";
+        pos = 1;
     }
-    while (start <= path.size())
+    for (;;)
     {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (!part.empty())
+        size_t next = path.find('/', pos);
+        if (next == std::string::npos)
+            next = path.size();
+        const std::string part = path.substr(pos, next - pos);
+        if (part.empty() || part == "." || part == ".." || Exists(resolved + part))
+            resolved += part;
+        else
         {
-            const std::string folder = result.empty() ? std::string() : result;
-            std::string candidate = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + part;
-            std::string found;
-            if (!Exists(candidate) && FindNoCase(folder, part, found))
-                candidate = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + found;
-            else if (!Exists(candidate))
-                return path;
-            result = candidate;
+            const std::string match = FindNoCase(resolved, part);
+            if (match.empty())
+                return resolved + path.substr(pos);
+            resolved += match;
         }
-        start = end + 1;
+        if (next == path.size())
+            return resolved;
+        resolved += '/';
+        pos = next + 1;
     }
-    return result;
 }
 
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data)

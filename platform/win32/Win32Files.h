@@ -59,8 +59,10 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists);
 DWORD GetFileAttributesA(LPCSTR name);
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 
-// The on-disk name for a Windows-style name: "\" turned into "/", and each
-// component that does not exist as written matched without regard to case.
-// Returns the converted name unchanged when nothing matches.
+// The on-disk name for a Windows-style name: "\" turned into "/", a name that
+// exists as written taken at once, else each component that does not exist as
+// written matched without regard to ASCII case (the smallest match when
+// several differ only in case); from the first component without a match the
+// rest is kept as written. The engine's one resolver of names.
 #include <string>
 std::string Win32ResolveFileName(const std::string& name);
