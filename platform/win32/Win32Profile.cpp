@@ -39,10 +39,12 @@ bool ReadLines(const std::string& path, std::vector<Line>& lines)
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
         data.append(buffer, n);
     std::fclose(f);
+    // CR, LF and CR LF all end a line: a file whose last line ends in a lone
+    // CR must not glue the next line written onto it.
     size_t start = 0;
     while (start < data.size())
     {
-        size_t end = data.find('\n', start);
+        const size_t end = data.find_first_of("\r\n", start);
         Line line;
         if (end == std::string::npos)
         {
@@ -52,13 +54,9 @@ bool ReadLines(const std::string& path, std::vector<Line>& lines)
         else
         {
             line.text = data.substr(start, end - start);
-            line.ending = "\n";
-            start = end + 1;
-        }
-        if (!line.text.empty() && line.text.back() == '\r')
-        {
-            line.text.pop_back();
-            line.ending = "\r" + line.ending;
+            const size_t endingSize = data.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+            line.ending = data.substr(end, endingSize);
+            start = end + endingSize;
         }
         lines.push_back(line);
     }

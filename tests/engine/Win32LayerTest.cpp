@@ -245,6 +245,30 @@ TEST_F(Win32Layer, ProfileKeysAndSectionsCanBeRemoved)
     EXPECT_EQ(GetPrivateProfileIntA("A", "k2", 5, path.c_str()), 123456u);
 }
 
+// CR, LF and CR LF each end a line, the last one included: a value written
+// into such a file reads back, and no other key changes.
+TEST_F(Win32Layer, ProfileLinesEndInCrLfOrBoth)
+{
+    const std::string path = TempFolder() + "endings.ini";
+    const char* const files[] = {"[SYSTEM]\r\nTitle=Morvex\r", "[SYSTEM]\rTitle=Morvex\r",
+                                 "[SYSTEM]\nTitle=Morvex\r", "[SYSTEM]\r\nTitle=Morvex\rOld=1\n"};
+    for (const char* file : files)
+    {
+        std::ofstream(path, std::ios::binary) << file;
+        EXPECT_EQ(Win32GetProfileString("SYSTEM", "Title", "", path.c_str()), "Morvex") << file;
+        ASSERT_TRUE(WritePrivateProfileStringA("SYSTEM", "Screen_width", "800", path.c_str()));
+        EXPECT_EQ(Win32GetProfileString("SYSTEM", "Title", "", path.c_str()), "Morvex") << file;
+        EXPECT_EQ(GetPrivateProfileIntA("SYSTEM", "Screen_width", 0, path.c_str()), 800u) << file;
+        ASSERT_TRUE(WritePrivateProfileStringA("SYSTEM", "Title", "Other", path.c_str()));
+        EXPECT_EQ(Win32GetProfileString("SYSTEM", "Title", "", path.c_str()), "Other") << file;
+        EXPECT_EQ(GetPrivateProfileIntA("SYSTEM", "Screen_width", 0, path.c_str()), 800u) << file;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "[SYSTEM]\r\nTitle=Other\rOld=1\nScreen_width=800\r\n");
+}
+
 TEST_F(Win32Layer, ClipboardTextRoundTrips)
 {
     ASSERT_TRUE(OpenClipboard(hwnd));
