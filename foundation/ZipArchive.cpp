@@ -58,17 +58,29 @@ private:
     uint32_t m_keys[3] = {0x12345678u, 0x23456789u, 0x34567890u};
 };
 
-// Reads the open entry's stored bytes; exactly count of them or failure.
-bool ReadRaw(unzFile archive, std::vector<unsigned char>& raw)
+// Buffers grow by this much at a time, so that a header claiming a huge entry
+// costs only what the archive really holds.
+const size_t GrowthStep = 64 * 1024;
+
+size_t NextSize(size_t current, size_t limit)
 {
-    size_t done = 0;
-    while (done < raw.size())
+    const size_t step = current > GrowthStep ? current : GrowthStep;
+    return limit - current < step ? limit : current + step;
+}
+
+// Reads the open entry's stored bytes; exactly count of them or failure.
+bool ReadRaw(unzFile archive, size_t count, std::vector<unsigned char>& raw)
+{
+    raw.clear();
+    while (raw.size() < count)
     {
-        const size_t want = raw.size() - done < (1u << 20) ? raw.size() - done : (1u << 20);
-        const int got = unzReadCurrentFile(archive, raw.data() + done, static_cast<unsigned>(want));
+        const size_t done = raw.size();
+        raw.resize(NextSize(done, count));
+        const int got =
+            unzReadCurrentFile(archive, raw.data() + done, static_cast<unsigned>(raw.size() - done));
         if (got <= 0)
             return false;
-        done += static_cast<size_t>(got);
+        raw.resize(done + static_cast<size_t>(got));
     }
     return true;
 }
@@ -91,32 +103,40 @@ bool Decrypt(std::vector<unsigned char>& raw, const ph::string& password, const 
     return true;
 }
 
-// Inflates (or copies) into out, which must come out exactly full.
-bool Expand(int method, std::vector<unsigned char>& raw, std::vector<char>& out)
+// Inflates (or copies) into out, which must come out exactly size bytes long.
+// The output grows as the data inflate, never past one byte more than the
+// size, which is enough to show data running longer than the header said.
+bool Expand(int method, std::vector<unsigned char>& raw, size_t size, std::vector<char>& out)
 {
     if (method == MethodStored)
     {
-        if (raw.size() != out.size())
+        if (raw.size() != size)
             return false;
-        if (!raw.empty())
-            std::memcpy(out.data(), raw.data(), raw.size());
+        out.assign(raw.begin(), raw.end());
         return true;
     }
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         return false;
-    // One spare byte of output shows data running longer than the header said.
-    out.push_back(0);
     stream.next_in = raw.data();
     stream.avail_in = static_cast<uInt>(raw.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = inflate(&stream, Z_FINISH);
-    const uLong total = stream.total_out;
+    const size_t limit = size + 1;
+    out.clear();
+    int result = Z_OK;
+    while (result == Z_OK && out.size() < limit)
+    {
+        const size_t done = out.size();
+        out.resize(NextSize(done, limit));
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + done);
+        stream.avail_out = static_cast<uInt>(out.size() - done);
+        result = inflate(&stream, Z_FINISH);
+        out.resize(out.size() - stream.avail_out);
+        if (result == Z_BUF_ERROR && stream.avail_out == 0)
+            result = Z_OK; // the output was full: grow it and go on
+    }
     inflateEnd(&stream);
-    out.pop_back();
-    return result == Z_STREAM_END && total == out.size();
+    return result == Z_STREAM_END && out.size() == size;
 }
 
 Data<char>* Damaged(const ph::string& name, const char* why)
@@ -150,16 +170,16 @@ Data<char>* ReadZipEntry(unzFile archive, const ph::string& name, const ph::stri
     int level = 0;
     if (unzOpenCurrentFile2(archive, &method, &level, 1) != UNZ_OK)
         return Damaged(name, "cannot be opened");
-    std::vector<unsigned char> raw(static_cast<size_t>(info.compressed_size));
-    const bool read = ReadRaw(archive, raw);
+    std::vector<unsigned char> raw;
+    const bool read = ReadRaw(archive, static_cast<size_t>(info.compressed_size), raw);
     unzCloseCurrentFile(archive);
     if (!read)
         return Damaged(name, "truncated");
     if (encrypted && !Decrypt(raw, password, info))
         return Damaged(name, "wrong password");
 
-    std::vector<char> content(static_cast<size_t>(info.uncompressed_size));
-    if (!Expand(method, raw, content))
+    std::vector<char> content;
+    if (!Expand(method, raw, static_cast<size_t>(info.uncompressed_size), content))
         return Damaged(name, "damaged data");
     const uLong crc =
         crc32(0L, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size()));

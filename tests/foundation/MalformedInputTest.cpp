@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <string>
@@ -136,6 +137,32 @@ std::string WithEntrySize(std::string bytes, uint32_t size)
     return bytes;
 }
 
+// The largest single allocation made while recording, seen through the
+// sanitizer's allocation hook (absent from a build without sanitizers).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*))
+    __attribute__((weak));
+
+std::atomic<bool> g_recording{false};
+std::atomic<size_t> g_largest{0};
+
+void NoteAllocation(const volatile void*, size_t size)
+{
+    if (g_recording && size > g_largest)
+        g_largest = size;
+}
+
+void NoteFree(const volatile void*) {}
+
+bool RecordAllocations()
+{
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks &&
+                                  __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteFree);
+    g_largest = 0;
+    g_recording = installed;
+    return installed;
+}
+
 TEST_F(MalformedInput, ZipEntrySizesThatLie)
 {
     EngineContext::logVerbosity = 0;
@@ -152,6 +179,7 @@ TEST_F(MalformedInput, ZipEntrySizesThatLie)
         {10, "ERROR: zip entry big.bin: damaged data"},
         {69999, "ERROR: zip entry big.bin: damaged data"},
         {70001, "ERROR: zip entry big.bin: damaged data"},
+        {static_cast<uint32_t>(ph::MaxZipEntrySize), "ERROR: zip entry big.bin: damaged data"},
     };
     for (const Case& c : cases)
     {
@@ -159,7 +187,14 @@ TEST_F(MalformedInput, ZipEntrySizesThatLie)
         unzFile archive = ph::OpenZipFromMemory(data);
         data->Release();
         ASSERT_NE(archive, nullptr);
+        const bool recording = RecordAllocations();
         EXPECT_EQ(ph::ReadZipEntry(archive, "big.bin", ""), nullptr);
+        g_recording = false;
+        // What the entry really inflates to is allocated, not what it claims.
+        if (recording)
+        {
+            EXPECT_LT(g_largest, 1024u * 1024) << c.size;
+        }
         unzClose(archive);
         const std::vector<std::string> lines = log.Lines();
         ASSERT_FALSE(lines.empty());
