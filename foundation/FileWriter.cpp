@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Streams.h"
+#include "platform/win32/Win32Files.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,13 +23,17 @@ FileWriter::~FileWriter()
         return;
     if (m_checksum)
         AppendTrailer();
-    const bool flushed = std::fflush(m_file) == 0;
+    // On the disk before the rename, and the folder after it: a power loss
+    // then leaves either the old file or the new one whole, never an empty one.
+    const bool flushed = Win32FlushFileToDisk(m_file);
     const bool closed = std::fclose(m_file) == 0;
     if (!flushed || !closed || std::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
     {
         std::remove(m_tempPath.c_str());
         LOG(0) << "cannot save " << m_path;
+        return;
     }
+    Win32FlushFolderToDisk(m_path);
 }
 
 int FileWriter::Write(const void* buffer, unsigned count)

@@ -97,6 +97,9 @@ ph::IInputStream* CreateProfileDeserializer(const ph::string& name)
 void DeleteProfileFile(const ph::string& name)
 {
     const ph::string path = ProfilePath(name);
-    if (!path.empty())
-        ph::FileSystem::Instance()->Remove(path, true);
+    if (path.empty())
+        return;
+    ph::FileSystem::Instance()->Remove(path, true);
+    // A save killed before its rename leaves its temporary file behind.
+    ph::FileSystem::Instance()->Remove(path + ".tmp", true);
 }

@@ -342,3 +342,20 @@ DWORD GetFileAttributesA(LPCSTR name)
         return INVALID_FILE_ATTRIBUTES;
     return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
+
+bool Win32FlushFileToDisk(std::FILE* file)
+{
+    return file && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
+bool Win32FlushFolderToDisk(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}

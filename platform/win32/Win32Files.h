@@ -64,5 +64,13 @@ DWORD GetFileAttributesA(LPCSTR name);
 // written matched without regard to ASCII case (the smallest match when
 // several differ only in case); from the first component without a match the
 // rest is kept as written. The engine's one resolver of names.
+#include <cstdio>
 #include <string>
 std::string Win32ResolveFileName(const std::string& name);
+
+// Writes what the C library holds for the file and then the file itself
+// through to the disk (FlushFileBuffers); false when either fails.
+bool Win32FlushFileToDisk(std::FILE* file);
+// Writes the entries of the folder holding path through to the disk, so that
+// a file just renamed into it survives a power loss; false when it fails.
+bool Win32FlushFolderToDisk(const std::string& path);

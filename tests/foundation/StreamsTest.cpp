@@ -7,12 +7,33 @@
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+// Every fsync of the test binary passes through here, which notes the path of
+// what is flushed while a test listens, then flushes it for real.
+namespace
+{
+std::vector<std::string>* g_flushed = nullptr;
+}
+
+extern "C" int fsync(int fd)
+{
+    if (g_flushed)
+    {
+        char target[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = readlink(link.c_str(), target, sizeof target);
+        g_flushed->push_back(n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string("?"));
+    }
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace
 {
@@ -166,6 +187,25 @@ TEST(ProfileStreams, PreviousFileSurvivesUntilTheWriterCloses)
     // A program dying here would leave the old profile whole.
     EXPECT_EQ(ReadFile(path), "old profile");
     writer->Release();
+    EXPECT_EQ(ReadFile(path), WithTrailer(std::string("\x03\x00\x00\x00new", 7)));
+}
+
+// A power loss after a save leaves the old profile or the new one whole: the
+// new bytes reach the disk under the temporary name before the rename, and
+// the folder's entries after it.
+TEST(ProfileStreams, SaveReachesTheDiskBeforeAndAfterTheRename)
+{
+    TempFolder dir;
+    const std::string folder = std::filesystem::canonical(dir.Path()).string();
+    const std::string path = folder + "/profile";
+    WriteFile(path, "old profile");
+    std::vector<std::string> flushed;
+    ph::FileWriter* writer = OpenProfileWriter(path);
+    ph::WriteProfileString(writer, "new");
+    g_flushed = &flushed;
+    writer->Release();
+    g_flushed = nullptr;
+    EXPECT_EQ(flushed, (std::vector<std::string>{path + ".tmp", folder}));
     EXPECT_EQ(ReadFile(path), WithTrailer(std::string("\x03\x00\x00\x00new", 7)));
 }
 

@@ -295,8 +295,13 @@ TEST_F(ProfileLuaApiTest, MissingFilesFoldersAndDeletion)
 
     WriteSample("old.dat");
     ASSERT_TRUE(fs::exists(userFolder + "old.dat"));
+    WriteBytes(userFolder + "old.dat.tmp", "left by a save that was killed");
     Run("DeleteProfileFile('old.dat')");
     EXPECT_FALSE(fs::exists(userFolder + "old.dat"));
+    EXPECT_FALSE(fs::exists(userFolder + "old.dat.tmp"));
+    WriteBytes(userFolder + "only.dat.tmp", "x");
+    Run("DeleteProfileFile('only.dat')");
+    EXPECT_FALSE(fs::exists(userFolder + "only.dat.tmp"));
 
     // A file that cannot be created takes the script's writes without a fault.
     Run("local s = CreateProfileSerializer('no-such-folder/save.dat'); s:WriteNumber(1); s:Release()");
