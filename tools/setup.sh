@@ -19,7 +19,7 @@ packages=(
   libsdl2-dev libgl-dev libgl1-mesa-dev libgl1-mesa-dri libegl-mesa0
   liblua5.1-0-dev liblog4cplus-dev libminizip-dev zlib1g-dev
   libogg-dev libtheora-dev libvorbis-dev libsndfile1-dev
-  libboost-dev libstb-dev libgtest-dev libgmock-dev
+  libboost-dev libstb-dev libpng-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-apps zip unzip fonts-dejavu-core gdb
 )
 

@@ -1,10 +1,8 @@
 #include "platform/d3d8/D3DX8.h"
 #include "platform/d3d8/DdsImage.h"
+#include "platform/d3d8/ImageDecoder.h"
 #include "platform/d3d8/PixelFormat.h"
 
-#include <stb_image.h>
-
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -95,52 +93,51 @@ HRESULT FromDds(IDirect3DDevice8* device, const void* data, UINT size, UINT widt
                   static_cast<size_t>(img.width) * 4, img.height, texture);
 }
 
+// PNG and JPEG, the two formats the engine's textures come in besides DDS.
+// Anything else is refused by name, never handed to a general decoder.
 HRESULT FromImage(IDirect3DDevice8* device, const void* data, UINT size, UINT width, UINT height,
                   UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, D3DXIMAGE_INFO* info,
                   IDirect3DTexture8** texture)
 {
-    int w = 0, h = 0, channels = 0;
-    // The size is checked against what the device takes before anything is
-    // decoded, so that a file claiming a huge image costs nothing.
+    const d3d8::ImageKind kind = d3d8::DetectImage(data, size);
+    if (kind == d3d8::ImageKind::Other)
+    {
+        if (const char* name = d3d8::UnsupportedImageFormat(data, size))
+            std::fprintf(stderr, "d3dx: %s images are not supported\n", name);
+        else
+            std::fprintf(stderr, "d3dx: image format not recognised\n");
+        return D3DXERR_INVALIDDATA;
+    }
+    // The size in the header is checked against what the device takes before
+    // any pixel buffer exists, so that a file claiming a huge image costs nothing.
     D3DCAPS8 caps;
-    if (size > static_cast<UINT>(INT_MAX) || FAILED(device->GetDeviceCaps(&caps)) ||
-        !stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &channels))
+    if (FAILED(device->GetDeviceCaps(&caps)))
+        return D3DERR_INVALIDCALL;
+    d3d8::DecodedImage image;
+    std::string error;
+    switch (d3d8::DecodeImage(data, size, caps.MaxTextureWidth, caps.MaxTextureHeight, &image, &error))
     {
-        std::fprintf(stderr, "d3dx: image not read: %s\n",
-                     stbi_failure_reason() ? stbi_failure_reason() : "size");
-        return D3DXERR_INVALIDDATA;
-    }
-    if (w <= 0 || h <= 0 || static_cast<DWORD>(w) > caps.MaxTextureWidth ||
-        static_cast<DWORD>(h) > caps.MaxTextureHeight)
-    {
-        std::fprintf(stderr, "d3dx: image of %d x %d is larger than a texture may be\n", w, h);
+    case d3d8::DecodeResult::Ok:
+        break;
+    case d3d8::DecodeResult::TooLarge:
+        std::fprintf(stderr, "d3dx: image of %u x %u is larger than a texture may be\n", image.width,
+                     image.height);
         return D3DERR_NOTAVAILABLE;
-    }
-    stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h,
-                                          &channels, 4);
-    if (!rgba)
-    {
-        std::fprintf(stderr, "d3dx: image not read: %s\n", stbi_failure_reason());
+    case d3d8::DecodeResult::Damaged:
+        std::fprintf(stderr, "d3dx: image not read: %s\n", error.c_str());
         return D3DXERR_INVALIDDATA;
     }
-    const unsigned uw = static_cast<unsigned>(w), uh = static_cast<unsigned>(h);
-    HRESULT hr = D3DERR_NOTAVAILABLE;
+    if (image.width == 0 || image.height == 0)
+        return D3DXERR_INVALIDDATA;
     if (format == D3DFMT_UNKNOWN)
         format = D3DFMT_A8R8G8B8;
-    if (SizeMatches(width, uw) && SizeMatches(height, uh) &&
-        (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8))
-    {
-        // Colours are stored B,G,R,A.
-        const size_t bytes = static_cast<size_t>(uw) * uh * 4;
-        for (size_t i = 0; i < bytes; i += 4)
-            std::swap(rgba[i], rgba[i + 2]);
-        Describe(info, uw, uh, 1, channels == 4 || channels == 2 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
-                 D3DXIFF_PNG);
-        hr = Create(device, uw, uh, mipLevels, usage, format, pool, rgba, static_cast<size_t>(uw) * 4, uh,
-                    texture);
-    }
-    stbi_image_free(rgba);
-    return hr;
+    if (!SizeMatches(width, image.width) || !SizeMatches(height, image.height) ||
+        (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8))
+        return D3DERR_NOTAVAILABLE;
+    Describe(info, image.width, image.height, 1, image.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
+             kind == d3d8::ImageKind::Png ? D3DXIFF_PNG : D3DXIFF_JPG);
+    return Create(device, image.width, image.height, mipLevels, usage, format, pool, image.bgra.data(),
+                  static_cast<size_t>(image.width) * 4, image.height, texture);
 }
 
 bool WriteAll(std::FILE* f, const void* data, size_t bytes)

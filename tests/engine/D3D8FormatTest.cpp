@@ -1,4 +1,4 @@
-// The D3DX side: matrices, images from memory (stb formats and DDS with its
+// The D3DX side: matrices, images from memory (PNG, JPEG and DDS with its
 // block decoder), texture layout and saving a surface as a bitmap.
 #include "platform/d3d8/DdsImage.h"
 #include "platform/d3d8/PixelFormat.h"
@@ -14,6 +14,7 @@ using d3d8test::Bgra;
 using d3d8test::DdsFile;
 using d3d8test::DeviceFixture;
 using d3d8test::Dxt1Block;
+using d3d8test::JpegFile;
 using d3d8test::PngFile;
 
 namespace
@@ -220,6 +221,127 @@ TEST_F(D3DXTextures, MalformedImagesFailWithoutATexture)
         HRESULT hr = D3D_OK;
         EXPECT_EQ(nullptr, Load(*file, D3DFMT_A8R8G8B8, nullptr, &hr));
         EXPECT_TRUE(FAILED(hr));
+    }
+}
+
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// The offset of the first marker 0xFF, code in a JPEG file.
+size_t Marker(const std::vector<uint8_t>& file, uint8_t code)
+{
+    for (size_t i = 2; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == code)
+            return i;
+    ADD_FAILURE() << "no marker " << int(code);
+    return 0;
+}
+
+TEST_F(D3DXTextures, JpegAndEveryPngLayoutDecodeToBlueGreenRedAlpha)
+{
+    D3DXIMAGE_INFO info;
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < 16 * 16; ++i)
+        rgb.insert(rgb.end(), {0xF0, 0x80, 0x10});
+    IDirect3DTexture8* t = Load(JpegFile(16, 16, rgb), D3DFMT_A8R8G8B8, &info);
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(16u, info.Width);
+    EXPECT_EQ(D3DXIFF_JPG, info.ImageFileFormat);
+    EXPECT_EQ(D3DFMT_X8R8G8B8, info.Format);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(D3D_OK, t->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+    const uint8_t* p = static_cast<const uint8_t*>(locked.pBits) + 5 * locked.Pitch + 5 * 4;
+    EXPECT_NEAR(0x10, p[0], 3);
+    EXPECT_NEAR(0x80, p[1], 3);
+    EXPECT_NEAR(0xF0, p[2], 3);
+    EXPECT_EQ(0xFF, p[3]);
+    t->UnlockRect(0);
+    t->Release();
+
+    struct Case
+    {
+        int channels;
+        std::vector<uint8_t> pixel;
+        std::array<int, 4> bgra;
+        D3DFORMAT described;
+    };
+    const Case cases[] = {
+        {1, {0x40}, {0x40, 0x40, 0x40, 0xFF}, D3DFMT_X8R8G8B8},
+        {2, {0x40, 0x90}, {0x40, 0x40, 0x40, 0x90}, D3DFMT_A8R8G8B8},
+        {3, {0x11, 0x22, 0x33}, {0x33, 0x22, 0x11, 0xFF}, D3DFMT_X8R8G8B8},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 4; ++i)
+            pixels.insert(pixels.end(), c.pixel.begin(), c.pixel.end());
+        t = Load(PngFile(2, 2, pixels, c.channels), D3DFMT_A8R8G8B8, &info);
+        ASSERT_NE(nullptr, t) << c.channels;
+        EXPECT_EQ(D3DXIFF_PNG, info.ImageFileFormat);
+        EXPECT_EQ(c.described, info.Format) << c.channels;
+        ASSERT_EQ(D3D_OK, t->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+        p = static_cast<const uint8_t*>(locked.pBits) + locked.Pitch + 4;
+        EXPECT_EQ(c.bgra, (std::array<int, 4>{p[0], p[1], p[2], p[3]})) << c.channels;
+        t->UnlockRect(0);
+        t->Release();
+    }
+}
+
+// Damaged, truncated and hostile images of every kind fail without a texture
+// (the caller's texture-not-found road), and formats other than PNG, JPEG and
+// DDS are refused by name rather than decoded.
+TEST_F(D3DXTextures, DamagedAndUnsupportedImagesFailWithALogLine)
+{
+    std::vector<uint8_t> rgb(32 * 32 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<uint8_t>(i * 7);
+    const std::vector<uint8_t> jpeg = JpegFile(32, 32, rgb);
+    const std::vector<uint8_t> png = PngFile(8, 8, std::vector<uint8_t>(8 * 8 * 4, 0x7F));
+    IDirect3DTexture8* good = Load(jpeg, D3DFMT_A8R8G8B8, nullptr);
+    ASSERT_NE(nullptr, good);
+    good->Release();
+
+    // A scan naming a Huffman table that was never defined.
+    std::vector<uint8_t> undefinedTable = jpeg;
+    undefinedTable[Marker(jpeg, 0xDA) + 6] = 0x22;
+    // A table definition of more than 256 codes.
+    std::vector<uint8_t> hugeTable = jpeg;
+    hugeTable[Marker(jpeg, 0xC4) + 5 + 15] = 0xFF;
+    std::vector<uint8_t> badCrc = png;
+    badCrc[png.size() - 20] ^= 0x55;
+
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"truncated jpeg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2),
+         "d3dx: image not read: "},
+        {"jpeg cut before its end marker", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 2),
+         "d3dx: image not read: "},
+        {"undefined huffman table", undefinedTable, "d3dx: image not read: "},
+        {"huffman table of too many codes", hugeTable, "d3dx: image not read: "},
+        {"truncated png", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2),
+         "d3dx: image not read: "},
+        {"png with a damaged chunk", badCrc, "d3dx: image not read: "},
+        {"16-bit pnm", Bytes(std::string("P6\n2 2\n65535\n") + std::string(6, '\xFF')),
+         "d3dx: PNM images are not supported"},
+        {"bmp", Bytes(std::string("BM") + std::string(60, '\0')), "d3dx: BMP images are not supported"},
+        {"gif", Bytes("GIF89a\x01\x00\x01\x00\x00\x00\x00;"), "d3dx: GIF images are not supported"},
+        {"noise", Bytes("not an image at all"), "d3dx: image format not recognised"},
+    };
+    for (const Case& c : cases)
+    {
+        testing::internal::CaptureStderr();
+        HRESULT hr = D3D_OK;
+        EXPECT_EQ(nullptr, Load(c.file, D3DFMT_A8R8G8B8, nullptr, &hr)) << c.what;
+        EXPECT_EQ(D3DXERR_INVALIDDATA, hr) << c.what;
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(0u, logged.find(c.line)) << c.what << ": " << logged;
     }
 }
 

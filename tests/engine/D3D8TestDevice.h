@@ -210,7 +210,7 @@ inline std::vector<uint8_t> Dxt1Block(bool transparentMode)
             0x55};
 }
 
-inline std::vector<uint8_t> PngFile(int w, int h, const std::vector<uint8_t>& rgba)
+inline std::vector<uint8_t> PngFile(int w, int h, const std::vector<uint8_t>& rgba, int channels = 4)
 {
     std::vector<uint8_t> out;
     stbi_write_png_to_func(
@@ -219,7 +219,21 @@ inline std::vector<uint8_t> PngFile(int w, int h, const std::vector<uint8_t>& rg
             auto* v = static_cast<std::vector<uint8_t>*>(ctx);
             v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
         },
-        &out, w, h, 4, rgba.data(), w * 4);
+        &out, w, h, channels, rgba.data(), w * channels);
+    return out;
+}
+
+// A JPEG of rgb pixels (3 bytes each) at the best quality.
+inline std::vector<uint8_t> JpegFile(int w, int h, const std::vector<uint8_t>& rgb)
+{
+    std::vector<uint8_t> out;
+    stbi_write_jpg_to_func(
+        [](void* ctx, void* data, int size)
+        {
+            auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+            v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &out, w, h, 3, rgb.data(), 100);
     return out;
 }
 
