@@ -79,7 +79,7 @@ public:
     DX8Texture(int width, int height, IDirect3DDevice8* device);
     // Decoded from a file read whole through ph::FileSystem.
     DX8Texture(const char* path, IDirect3DDevice8* device, bool mipmap);
-    // Decoded from an image in memory (PNG, JPEG, BMP, TGA or DDS).
+    // Decoded from an image in memory (PNG, JPEG or DDS).
     DX8Texture(const void* data, unsigned size, IDirect3DDevice8* device, bool mipmap);
     ~DX8Texture() override;
 
