@@ -25,14 +25,16 @@ int ScaleToInt(long long value, float scale)
 ClipRect ScaleClipRect(int x, int y, int width, int height, float sx, float sy)
 {
     long long left = x, top = y, w = width, h = height;
+    // A negative size mirrors the rectangle to the far side of its corner:
+    // (100, 50, -40, 20) covers 140..180, which stored layouts rely on.
     if (w < 0)
     {
-        left += w;
+        left -= w;
         w = -w;
     }
     if (h < 0)
     {
-        top += h;
+        top -= h;
         h = -h;
     }
     return ClipRect{ScaleToInt(left, sx), ScaleToInt(top, sy), ScaleToInt(w, sx), ScaleToInt(h, sy)};

@@ -10,9 +10,9 @@ struct ClipRect
     int x, y, width, height;
 };
 
-// A negative width or height extends the rectangle to the left or upwards of
-// its corner; then x and width are scaled by sx, y and height by sy, each
-// truncated towards zero.
+// A negative width or height w moves the corner to x - w: the rectangle lies
+// to the right of (or below) its corner, not at x + w. Then x and width are
+// scaled by sx, y and height by sy, each truncated towards zero.
 ClipRect ScaleClipRect(int x, int y, int width, int height, float sx, float sy);
 
 } // namespace pr

@@ -63,7 +63,7 @@ TEST_F(RenderContextCalls, ClipRectanglesAreScaledToTheWindowAndResetToTheWholeT
     ASSERT_EQ(engine.clips.size(), 4u);
     EXPECT_EQ(engine.clips[0], (std::array<int, 4>{10, 10, 100, 100}));
     EXPECT_EQ(engine.clips[1], (std::array<int, 4>{5, 7, 50, 75}));
-    EXPECT_EQ(engine.clips[2], (std::array<int, 4>{60, 50, 40, 20}));
+    EXPECT_EQ(engine.clips[2], (std::array<int, 4>{140, 50, 40, 20}));
     EXPECT_EQ(engine.clips[3], (std::array<int, 4>{0, 0, 0, 0}));
     EXPECT_EQ(EngineContext::engineRefCount, 0);
 }
