@@ -61,10 +61,11 @@ ParticleInfo EmptyParticleInfo()
 bool ReadParticleInfo(const void* bytes, size_t size, const char* resourceName, ParticleInfo& info)
 {
     info = EmptyParticleInfo();
-    if (!bytes || size != kSize)
+    // A longer resource gives its first kSize bytes, as stored records expect.
+    if (!bytes || size < kSize)
     {
         LOG(0) << "Particle system \"" << Name(resourceName) << "\": the record is " << size
-               << " bytes long, not " << kSize;
+               << " bytes long, shorter than " << kSize;
         return false;
     }
     const unsigned char* p = static_cast<const unsigned char*>(bytes);
@@ -101,39 +102,22 @@ bool ReadParticleInfo(const void* bytes, size_t size, const char* resourceName, 
         {kColorVar, "colour variation", &read.colorVar},
         {kAlphaVar, "alpha variation", &read.alphaVar},
     };
+    // Values are used as stored, however large or negative: only a value that
+    // is not a number at all would poison every particle it touches.
     for (const FloatField& field : fields)
     {
         const float value = ReadFloat(p + field.offset);
-        // Written so that a NaN fails it too.
-        if (!(std::fabs(value) <= kMaxMagnitude))
+        if (!std::isfinite(value))
         {
             LOG(0) << "Particle system \"" << Name(resourceName) << "\": the " << field.name << " at offset "
-                   << field.offset << " is not a number within +-" << kMaxMagnitude;
+                   << field.offset << " is not a finite number";
             return false;
         }
         *field.target = value;
     }
-
-    const char* refused = nullptr;
-    if (read.lifetime < 0 && read.lifetime != kEndlessLifetime)
-        refused = "the emitter lifetime is negative and not -1 (endless)";
-    else if (read.particleLifeMin < 0 || read.particleLifeMax < 0)
-        refused = "a particle lifetime is negative";
-    const int32_t rate = ReadI32(p + kEmission);
-    if (!refused && rate < 0)
-        refused = "the emission rate is negative";
-    if (refused)
-    {
-        LOG(0) << "Particle system \"" << Name(resourceName) << "\": " << refused;
-        return false;
-    }
-    read.emission = rate;
-    if (rate > kMaxEmissionRate)
-    {
-        LOG(1) << "Particle system \"" << Name(resourceName) << "\": emission rate " << rate << " cut to "
-               << kMaxEmissionRate << " a second";
-        read.emission = kMaxEmissionRate;
-    }
+    // The rate is bounded by the particle slots alone; a rate of zero or
+    // below emits nothing.
+    read.emission = ReadI32(p + kEmission);
     read.relative = p[kRelative] != 0;
     info = read;
     return true;

@@ -5,7 +5,7 @@
 // The record is little-endian. Its first four bytes are a slot that the
 // sprite takes in memory and are never read; offset 28 is a flag byte followed
 // by three bytes of padding; every other field is an int32 (the rate) or a
-// float. Readers check the length and every field before trusting any of it.
+// float.
 #include <cstddef>
 #include <cstdint>
 
@@ -79,13 +79,6 @@ const size_t kColorVar = 120;
 const size_t kAlphaVar = 124;
 
 const float kEndlessLifetime = -1.0f;
-// Rates above this are cut down to it: the particle slots are full within a
-// few frames long before, and the emission loop stays short whatever the
-// record says.
-const int kMaxEmissionRate = 10000;
-// Bound on the magnitude of every float field. Within it, positions and
-// velocities integrated over the longest particle life stay finite.
-const float kMaxMagnitude = 1.0e6f;
 
 } // namespace particle_record
 
@@ -93,11 +86,10 @@ const float kMaxMagnitude = 1.0e6f;
 // its first update.
 ParticleInfo EmptyParticleInfo();
 
-// Decodes a record. A record of the wrong length, or with a field that is not
-// a finite number within the bounds, a negative rate or particle lifetime, or
-// an emitter lifetime below zero other than the endless marker, is refused:
-// one error line naming the resource, false, and `info` left empty. A rate
-// above kMaxEmissionRate is cut down to it with a warning line.
+// Decodes the first kSize bytes of a resource; the values are taken as they
+// stand. A resource shorter than kSize, or a float field that is not a finite
+// number, is refused: one error line naming the resource, false, and `info`
+// left empty.
 bool ReadParticleInfo(const void* bytes, size_t size, const char* resourceName, ParticleInfo& info);
 
 } // namespace wf

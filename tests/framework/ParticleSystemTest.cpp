@@ -245,16 +245,19 @@ TEST_F(ParticleSystemTest, ColoursAreClampedBytesWithTheOpacityOnTheAlpha)
     EXPECT_EQ(ParticleEngine::ToColor(1, 0.5f, 0.25f, 1), 0xFFFF7F3Fu);
 }
 
-TEST_F(ParticleSystemTest, ParticleSlotsAndTheRateAreCapped)
+TEST_F(ParticleSystemTest, TheRateIsBoundOnlyByTheParticleSlots)
 {
-    // The rate is cut to 10000 a second with a warning; a frame of a second
-    // then fills the 500 slots and drops the rest.
+    // A burst of 60000 a second fills the 500 slots in one frame and drops the rest.
+    wf::ParticleSystem* burst = Make(Still(60000), "burst.particle");
+    Frame(1.0f / 60);
+    Frame(1.0f / 60);
+    EXPECT_EQ(burst->GetEngine().GetParticleCount(), ParticleEngine::kMaxParticles);
+    burst->Destroy();
+
+    // The largest rate is kept as stored, with no line in the log.
     wf::ParticleSystem* system = Make(Still(std::numeric_limits<int32_t>::max()));
-    EXPECT_EQ(system->GetEngine().GetInfo().emission, wf::particle_record::kMaxEmissionRate);
-    bool warned = false;
-    for (const std::string& line : log.Lines())
-        warned |= line.find("WARN") == 0 && line.find("test.particle") != std::string::npos;
-    EXPECT_TRUE(warned);
+    EXPECT_EQ(system->GetEngine().GetInfo().emission, std::numeric_limits<int32_t>::max());
+    EXPECT_TRUE(log.Lines().empty());
     Frame(1);
     Frame(1);
     EXPECT_EQ(system->GetEngine().GetParticleCount(), ParticleEngine::kMaxParticles);
@@ -410,8 +413,9 @@ TEST_F(ParticleSystemTest, AnEmitterRectangleMovesTheEmissionPointOverAGrid)
     EXPECT_EQ(ErrorLinesWith("SetEmiterRect"), 1);
 }
 
-// Every record that cannot be used gives a system that emits nothing, stops
-// at once and leaves the tree, with a line in the log.
+// A record too short to hold every field, or with a float that is not a
+// number, gives a system that emits nothing, stops at once and leaves the
+// tree, with a line in the log.
 TEST_F(ParticleSystemTest, AMalformedOrMissingRecordGivesAnEmptyStoppedSystem)
 {
     const std::string good = make_particles::Encode(Still(1000));
@@ -419,12 +423,6 @@ TEST_F(ParticleSystemTest, AMalformedOrMissingRecordGivesAnEmptyStoppedSystem)
     {
         std::string b = good;
         make_particles::PutFloat(b, at, f);
-        return b;
-    };
-    auto withRate = [&good](int32_t rate)
-    {
-        std::string b = good;
-        make_particles::PutU32(b, 4, static_cast<uint32_t>(rate));
         return b;
     };
     struct Case
@@ -439,15 +437,10 @@ TEST_F(ParticleSystemTest, AMalformedOrMissingRecordGivesAnEmptyStoppedSystem)
         {"empty", "", true, "0 bytes long"},
         {"short", good.substr(0, 64), true, "64 bytes long"},
         {"truncated", good.substr(0, 127), true, "127 bytes long"},
-        {"long", good + "x", true, "129 bytes long"},
-        {"filled", std::string(128, '\xFF'), true, "not a number"},
+        {"filled", std::string(128, '\xFF'), true, "not a finite number"},
         {"nan-spread", withFloat(24, std::numeric_limits<float>::quiet_NaN()), true, "spread at offset 24"},
         {"inf-gravity", withFloat(44, std::numeric_limits<float>::infinity()), true, "maximum gravity"},
-        {"huge-speed", withFloat(36, 1e7f), true, "maximum speed"},
         {"nan-alpha-var", withFloat(124, std::numeric_limits<float>::quiet_NaN()), true, "alpha variation"},
-        {"negative-rate", withRate(-5), true, "emission rate is negative"},
-        {"negative-life", withFloat(12, -1), true, "particle lifetime is negative"},
-        {"odd-lifetime", withFloat(8, -3), true, "emitter lifetime is negative"},
     };
     for (const Case& c : cases)
     {
@@ -465,6 +458,59 @@ TEST_F(ParticleSystemTest, AMalformedOrMissingRecordGivesAnEmptyStoppedSystem)
             lines += line.find(c.logged) != std::string::npos && line.find(c.name) != std::string::npos;
         EXPECT_EQ(lines, 1) << c.name;
     }
+}
+
+// Stored records are used as they stand: a longer resource gives its first
+// 128 bytes, and values that look odd are kept and run as the algorithm
+// makes them run.
+TEST_F(ParticleSystemTest, RecordsAreReadAsGiven)
+{
+    Record r = Still(1000);
+    r.speedMin = r.speedMax = 1e7f;
+    wf::ParticleSystem* longer = Attach(new wf::ParticleSystem(
+        animation.get(), WriteRecord("long", make_particles::Encode(r) + "tail").c_str()));
+    EXPECT_EQ(longer->GetEngine().GetInfo().emission, 1000);
+    EXPECT_EQ(longer->GetEngine().GetInfo().speedMax, 1e7f);
+    Frame(0.01f);
+    Frame(0.01f);
+    EXPECT_EQ(longer->GetEngine().GetParticleCount(), 10);
+    longer->Destroy();
+
+    // A negative particle life: each particle is drawn in the frame that
+    // makes it and dies in the next update.
+    r = Still(100);
+    r.lifeMin = r.lifeMax = -1;
+    wf::ParticleSystem* brief = Make(r, "brief");
+    EXPECT_EQ(brief->GetEngine().GetInfo().particleLifeMin, -1.0f);
+    Frame(0.1f);
+    Frame(0.1f);
+    EXPECT_EQ(brief->GetEngine().GetParticleCount(), 10);
+    EXPECT_EQ(engine.quads.size(), 10u);
+    Frame(0.05f);
+    EXPECT_EQ(brief->GetEngine().GetParticleCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(brief->GetEngine().GetParticle(i).age, 0.0f);
+    brief->Destroy();
+
+    // A negative rate emits nothing; a negative emitter lifetime other than
+    // -1 stops the emitter at its first step.
+    r = Still(-5);
+    wf::ParticleSystem* silent = Make(r, "silent");
+    EXPECT_EQ(silent->GetEngine().GetInfo().emission, -5);
+    r = Still(1000);
+    r.lifetime = -3;
+    wf::ParticleSystem* over = Make(r, "over");
+    EXPECT_EQ(over->GetEngine().GetInfo().lifetime, -3.0f);
+    const ph::Pointer<wf::ParticleSystem> keepSilent(silent), keepOver(over);
+    Frame(1);
+    for (int i = 0; i < 3; ++i)
+        Frame(1);
+    EXPECT_EQ(silent->GetEngine().GetParticleCount(), 0);
+    EXPECT_TRUE(InTree(silent));
+    EXPECT_EQ(over->GetEngine().GetAge(), ParticleEngine::kStopped);
+    EXPECT_EQ(over->GetEngine().GetParticleCount(), 0);
+    EXPECT_FALSE(InTree(over));
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST_F(ParticleSystemTest, ASystemWithoutASpriteRunsAndDrawsNothing)
