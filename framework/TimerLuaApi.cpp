@@ -13,11 +13,10 @@
 namespace
 {
 
-// A delay or period given by a script. Zero is fine: due at the next update,
-// and a cyclic timer then fires once per update. A negative time has no meaning
-// as a period; it is taken as zero, which is what it would amount to anyway. A
-// value that is not a number never comes due. Both are reported: the script
-// computed something wrong.
+// A delay or period given by a script, kept as given. Zero or below is due at
+// the next update, and a cyclic timer then fires once per update; the value
+// still reads back as the script wrote it. A value that is not a number never
+// comes due, which is reported: the script computed something wrong.
 float ScriptTimeToFire(double seconds, const char* caller)
 {
     if (std::isnan(seconds))
@@ -25,13 +24,10 @@ float ScriptTimeToFire(double seconds, const char* caller)
         LOG(1) << caller << ": the time to fire is not a number; the timer will not fire";
         return std::numeric_limits<float>::quiet_NaN();
     }
-    if (seconds < 0.0)
-    {
-        LOG(1) << caller << ": negative time to fire " << seconds << " taken as 0";
-        return 0.0f;
-    }
     if (seconds > FLT_MAX)
         return std::numeric_limits<float>::infinity();
+    if (seconds < -FLT_MAX)
+        return -std::numeric_limits<float>::infinity();
     return static_cast<float>(seconds);
 }
 

@@ -240,8 +240,9 @@ TEST_F(TimerLuaApiTest, WrongArgumentsAreScriptErrors)
     EXPECT_FALSE(Run("t = CreateTimer(1, fn); t.timeToFire = 'later'"));
 }
 
-// A time that is no sensible period never hangs the frame and never fires
-// more than once per update; the script's fault is reported.
+// No time hangs the frame or fires more than once per update. Zero and
+// negative times are due at once and read back as given; a time that is not a
+// number never fires, and the script's fault is reported.
 TEST_F(TimerLuaApiTest, ZeroNegativeAndNotANumberTimesFromScripts)
 {
     struct Case
@@ -253,12 +254,12 @@ TEST_F(TimerLuaApiTest, ZeroNegativeAndNotANumberTimesFromScripts)
     };
     const std::vector<Case> cases = {
         {"t = CreateTimer(0, fn)", "t.timeToFire == 0", 5, nullptr},
-        {"t = CreateTimer(-1, fn)", "t.timeToFire == 0", 5,
-         "CreateTimer: negative time to fire -1 taken as 0"},
-        {"t = CreateEchoTimer(-0.5, fn)", "t.timeToFire == 0", 5,
-         "CreateEchoTimer: negative time to fire -0.5 taken as 0"},
-        {"t = CreateTimer(1, fn); t:SetTimeToFire(-2)", "t.timeToFire == 0", 5,
-         "SetTimeToFire: negative time to fire -2 taken as 0"},
+        // Negative times are kept as given: due at once, read back unchanged.
+        {"t = CreateTimer(-1, fn)", "t.timeToFire == -1", 5, nullptr},
+        {"t = CreateEchoTimer(-0.5, fn)", "t.timeToFire == -0.5", 5, nullptr},
+        {"t = CreateTimer(1, fn); t:SetTimeToFire(-2)", "t:GetTimeToFire() == -2", 5, nullptr},
+        {"t = CreateTimer(1, fn); t.timeToFire = -0.25", "t.timeToFire == -0.25", 5, nullptr},
+        {"t = CreateTimer(-1e300, fn)", "t.timeToFire == -math.huge", 5, nullptr},
         {"t = CreateTimer(0/0, fn)", "t.timeToFire ~= t.timeToFire", 0,
          "CreateTimer: the time to fire is not a number; the timer will not fire"},
         {"t = CreateTimer(1, fn); t.timeToFire = 0/0", "t.timeToFire ~= t.timeToFire", 0,
