@@ -340,12 +340,13 @@ uint32_t TheoraVideoClip::FrameNumberAt(float time) const
 {
     if (m_info.fps_denominator == 0)
         return 0;
-    double ticks = static_cast<double>(m_info.fps_numerator) * time;
-    if (!(ticks >= 1.0)) // also a negative or undefined clock
+    // In single precision, so that a clock exactly on a frame's start (frame 1
+    // at 0.04 s at 25 a second) shows that frame now, not one update later.
+    const float ticks = static_cast<float>(m_info.fps_numerator) * time;
+    if (!(ticks >= 1.0f)) // also a negative or undefined clock
         return 0;
-    if (ticks >= 4294967295.0)
-        ticks = 4294967294.0;
-    return static_cast<uint32_t>(ticks) / m_info.fps_denominator;
+    const uint32_t whole = ticks >= 4294967296.0f ? 4294967294u : static_cast<uint32_t>(ticks);
+    return whole / m_info.fps_denominator;
 }
 
 ph::Pointer<VideoFrame> TheoraVideoClip::GetFrame(float time)

@@ -196,6 +196,17 @@ TEST_F(MovieElementTest, PicturesReachTheTextureByTheClockAndDrawLikeASprite)
     EXPECT_TRUE(engine.quads.empty());
 }
 
+TEST_F(MovieElementTest, AFrameShowsInTheUpdateThatReachesItsStart)
+{
+    movie->PlayMovie("movie.ogv", "");
+    ASSERT_TRUE(movie->IsPlaying());
+    movie->Update(0.0f);
+    movie->Update(0.04f); // frame 1 starts at exactly 0.04 s at 25 a second
+    EXPECT_EQ(Shows(), 1);
+    movie->Update(0.04f);
+    EXPECT_EQ(Shows(), 2);
+}
+
 TEST_F(MovieElementTest, TheClockJumpsToASoundThatRunsAheadAndNeverWaits)
 {
     movie->track = track.get();

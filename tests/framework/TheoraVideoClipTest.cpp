@@ -89,9 +89,19 @@ TEST(TheoraVideoClipTest, FrameNumberFollowsTheHeaderFraction)
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {25, 1, 0.03f, 0},         {25, 1, 0.05f, 1},         {25, 1, 1.0f, 25},
-        {30000, 1001, 1.0f, 29},   {30000, 1001, 0.034f, 1},  {25, 1, -3.0f, 0},
-        {25, 1, std::nanf(""), 0}, {25, 1, inf, 0xFFFFFFFEu}, {25, 2, 1.0f, 12},
+        {25, 1, 0.03f, 0},
+        {25, 1, 0.05f, 1},
+        {25, 1, 1.0f, 25},
+        {30000, 1001, 1.0f, 29},
+        {30000, 1001, 0.034f, 1},
+        {25, 1, -3.0f, 0},
+        {25, 1, std::nanf(""), 0},
+        {25, 1, inf, 0xFFFFFFFEu},
+        {25, 2, 1.0f, 12},
+        // On the boundaries, in single precision: 25 * 0.04f rounds to 1.
+        {25, 1, 0.04f, 1},
+        {25, 1, 0.08f, 2},
+        {25, 1, 0.12f, 3},
     };
     for (const Case& c : cases)
     {
