@@ -11,7 +11,10 @@
 // Metrics the rest of the engine relies on: a glyph for every byte 0x20..0xFF
 // (the bytes are Windows-1252 characters), every glyph 32 pixels tall with
 // pre- and post-advance -1, rows whose top edges lie 33 pixels apart, and the
-// digits 18 pixels wide (so that a digit advances 16 pixels).
+// widths that text measured in the built-in font depends on: the digits and
+// 'A' (and so C0) 18 pixels wide, FF 16. The em is sized so that 'A' advances
+// 16 pixels; the digits are tabular, each centred in a cell of that advance.
+// A data font sizes its em on the digit advance it is given instead.
 #include <stb_image_write.h>
 #include <stb_truetype.h>
 
@@ -34,6 +37,9 @@ const int kMargin = 1;
 const int kPre = -1;
 const int kPost = -1;
 int gDigitAdvance = 16;
+// The character whose advance sizes the em, and that advance in pixels.
+unsigned gSizingChar = 'A';
+int gSizingAdvance = 16;
 
 // Windows-1252 bytes 0x80..0x9F; 0 marks the five unassigned bytes.
 const unsigned kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -126,6 +132,8 @@ int main(int argc, char** argv)
             return 2;
         }
         gRowPitch = gGlyphHeight + 1;
+        gSizingChar = '0';
+        gSizingAdvance = gDigitAdvance;
     }
     const unsigned char red = static_cast<unsigned char>(colour >> 16);
     const unsigned char green = static_cast<unsigned char>(colour >> 8);
@@ -138,10 +146,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Size the em so that a digit advances exactly gDigitAdvance pixels.
-    int digitAdvance = 0, digitBearing = 0;
-    stbtt_GetCodepointHMetrics(&font, '0', &digitAdvance, &digitBearing);
-    const float scale = static_cast<float>(gDigitAdvance) / digitAdvance;
+    // Size the em so that the sizing character advances exactly gSizingAdvance pixels.
+    int sizingAdvance = 0, sizingBearing = 0;
+    stbtt_GetCodepointHMetrics(&font, static_cast<int>(gSizingChar), &sizingAdvance, &sizingBearing);
+    const float scale = static_cast<float>(gSizingAdvance) / sizingAdvance;
     int ascent = 0, descent = 0, lineGap = 0;
     stbtt_GetFontVMetrics(&font, &ascent, &descent, &lineGap);
     const float inkHeight = (ascent - descent) * scale;
@@ -155,7 +163,14 @@ int main(int argc, char** argv)
         const unsigned cp = CodepointOf(code);
         int advance = 0, bearing = 0;
         stbtt_GetCodepointHMetrics(&font, static_cast<int>(cp), &advance, &bearing);
-        const int cellW = static_cast<int>(std::lround(advance * scale)) - kPre - kPost;
+        int penAdvance = static_cast<int>(std::lround(advance * scale));
+        int shift = 0; // of the ink within the cell
+        if (code >= '0' && code <= '9')
+        {
+            shift = static_cast<int>(std::lround((gDigitAdvance - advance * scale) / 2));
+            penAdvance = gDigitAdvance;
+        }
+        const int cellW = penAdvance - kPre - kPost;
         if (penX + cellW + kMargin > kSheetSize)
         {
             penX = kMargin;
@@ -174,7 +189,7 @@ int main(int argc, char** argv)
         for (int j = 0; j < bh; ++j)
             for (int i = 0; i < bw; ++i)
             {
-                const int cx = -kPre + bx + i, cy = baseline + by + j;
+                const int cx = -kPre + shift + bx + i, cy = baseline + by + j;
                 if (cx < 0 || cx >= cellW || cy < 0 || cy >= gGlyphHeight)
                     continue;
                 unsigned char* p = &rgba[((rowY + cy) * kSheetSize + penX + cx) * 4];

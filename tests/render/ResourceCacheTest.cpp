@@ -164,6 +164,8 @@ TEST_F(Cache, BuiltInSystemFontNeedsNoFile)
     EXPECT_EQ(cache->GetFont("SystemFont"), font);
     EXPECT_EQ(font->GetHeight(), 32);
     EXPECT_EQ(font->GetStringWidth("0"), 16);
+    // '0', 'A' and C0 advance 16 each, FF 14: what labels and console lines measure.
+    EXPECT_EQ(font->GetStringWidth("0A\xC0\xFF"), 62);
     for (int c = 0x20; c <= 0xFF; ++c)
         EXPECT_TRUE(font->HasGlyph(static_cast<unsigned char>(c))) << c;
     EXPECT_NE(font->GetTexture(), nullptr);

@@ -37,6 +37,10 @@ TEST(SystemFontData, DescriptionHasEveryByteWithTheSharedMetrics)
     }
     for (int digit = '0'; digit <= '9'; ++digit)
         EXPECT_EQ(glyphs[digit].width, 18) << static_cast<char>(digit);
+    // The widths that text measured in this font depends on.
+    EXPECT_EQ(glyphs['A'].width, 18);
+    EXPECT_EQ(glyphs[0xC0].width, 18);
+    EXPECT_EQ(glyphs[0xFF].width, 16);
 }
 
 TEST(SystemFontData, SheetIsWhiteWithTheShapesInAlpha)
