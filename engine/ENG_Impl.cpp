@@ -102,8 +102,18 @@ void ENG_Impl::WriteLogLine(int level, const char* format, va_list args)
     if (length > 0)
         std::vsnprintf(&line[0], line.size() + 1, format, args);
     // The engine's own log file is off in this program: its lines (failures,
-    // ill-formed fonts, missing resources) go to the program's log as well.
-    LOG(level) << line;
+    // ill-formed fonts, missing resources) go to the program's log as well,
+    // one program line with its level for each line of the text. The empty
+    // lines the engine's own file keeps around some of them are left out.
+    for (size_t start = 0; start < line.size();)
+    {
+        size_t end = line.find('\n', start);
+        if (end == std::string::npos)
+            end = line.size();
+        if (end > start)
+            LOG(level) << line.substr(start, end - start);
+        start = end + 1;
+    }
     if (logFile.empty())
         return;
     FILE* f = std::fopen(logFile.c_str(), "a");

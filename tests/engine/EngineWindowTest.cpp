@@ -148,6 +148,24 @@ TEST_F(EngineWindow, ProgramLogHasTheBannerAsInformationAndFailuresAsWarnings)
     for (const char* line : {"INFO : ENG Started..\n", "INFO : ENG version: 1.80\n", "INFO : D3D Driver: ",
                              "INFO : Mode: ", "WARN : Can't load resource: no/such/resource.fnt\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+
+    // One program line, with its level, for each engine line: no empty line
+    // after the mode, and the shutdown line keeps its level.
+    eng->Release();
+    const std::vector<std::string> lines = programLog.Lines();
+    for (const std::string& line : lines)
+    {
+        EXPECT_TRUE(line.size() > 7 && line[5] == ':' && line[6] == ' ') << "\"" << line << "\"";
+        EXPECT_NE(line.size(), 7u) << "an empty line";
+    }
+    int finishing = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        finishing += lines[i] == "INFO : Finishing..";
+        if (lines[i].compare(0, 13, "INFO : Mode: ") == 0)
+            EXPECT_TRUE(i + 1 == lines.size() || lines[i + 1].size() > 7) << "after " << lines[i];
+    }
+    EXPECT_EQ(finishing, 1) << programLog.Text();
 }
 
 TEST_F(EngineWindow, KeysArriveAsVirtualKeysWithCharacters)
