@@ -63,9 +63,15 @@ void InitLogging()
 {
     if (EngineContext::loggingReady || loggingStopped)
         return;
-    log4cplus::initialize();
+    static bool libraryReady = false;
     log4cplus::Logger& root = LogRootLogger();
-    root = log4cplus::Logger::getRoot();
+    if (!libraryReady)
+    {
+        log4cplus::initialize();
+        root = log4cplus::Logger::getRoot();
+        std::atexit(StopLogging);
+        libraryReady = true;
+    }
 
     log4cplus::SharedAppenderPtr file(
         new log4cplus::FileAppender(LogFilePath(), std::ios_base::trunc, true, true));
@@ -80,7 +86,14 @@ void InitLogging()
 
     root.log(log4cplus::INFO_LOG_LEVEL, "[Log started]", nullptr, -1);
     EngineContext::loggingReady = true;
-    std::atexit(StopLogging);
+}
+
+void RestartLog()
+{
+    if (!EngineContext::loggingReady)
+        return;
+    LogRootLogger().removeAllAppenders();
+    EngineContext::loggingReady = false;
 }
 
 LogMessage::LogMessage(int level) : m_stream(std::ios_base::out), m_level(level)

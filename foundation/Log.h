@@ -37,6 +37,12 @@ const ph::string& LogLayoutPattern();
 // One-time set-up of the logging library; run by the first LogMessage.
 void InitLogging();
 
+// Closes the log file. The next line opens LogFilePath() afresh, with the
+// log's first line, as at the start of the process: a process that moves its
+// log, or runs one case after another each with a log of its own, starts a
+// new one.
+void RestartLog();
+
 // The library level for a program level; levels outside 0..4 are clamped.
 int LogLibraryLevel(int level);
 

@@ -1,7 +1,7 @@
 #pragma once
-// Test helper: points the log at a file of the test's own before the first
-// line, and reads the lines back. Each test runs in its own process, so the log
-// starts afresh in every test.
+// Test helper: points the log at a file of the test's own, which the next line
+// opens afresh (also when an earlier test of the same process had a log), and
+// reads the lines back.
 #include "foundation/Log.h"
 
 #include <cstdio>
@@ -24,6 +24,7 @@ public:
             close(fd);
         m_path = name;
         ph::LogFilePath() = m_path;
+        ph::RestartLog();
     }
     ~TestLog() { std::remove(m_path.c_str()); }
 
