@@ -153,7 +153,13 @@ Data<char>* ReadZipEntry(unzFile archive, const ph::string& name, const ph::stri
         return nullptr;
     ph::string entry = name;
     ToForwardSlashes(entry);
-    if (entry.size() >= MaxEntryName || unzLocateFile(archive, entry.c_str(), 2) != UNZ_OK)
+    if (entry.size() >= MaxEntryName)
+        return nullptr;
+    // A damaged header met by an earlier search leaves minizip refusing every
+    // later one: each search starts afresh, so that what a name reads never
+    // depends on the names read before it.
+    unzGoToFirstFile(archive);
+    if (unzLocateFile(archive, entry.c_str(), 2) != UNZ_OK)
         return nullptr;
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)

@@ -202,6 +202,28 @@ TEST_F(MalformedInput, ZipEntrySizesThatLie)
     }
 }
 
+// A search that meets a damaged central header must not spoil the searches
+// after it: an entry reads the same whatever was asked for before.
+TEST_F(MalformedInput, ZipEntryReadsTheSameAfterASearchThatMetDamage)
+{
+    TempFolder dir;
+    ASSERT_TRUE(MakeZip(dir / "two.zip", {{"s.txt", "stored bytes"}, {"e.txt", "second"}}, 0));
+    std::string bytes = ReadFile(dir / "two.zip");
+    const size_t second = bytes.find("PK\x01\x02", bytes.find("PK\x01\x02") + 4);
+    ASSERT_NE(second, std::string::npos);
+    bytes[second + 3] = ':';
+    ph::Data<char>* data = NewData(bytes);
+    unzFile archive = ph::OpenZipFromMemory(data);
+    data->Release();
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(ph::ReadZipEntry(archive, "missing.txt", ""), nullptr);
+    ph::Data<char>* entry = ph::ReadZipEntry(archive, "s.txt", "");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::string(entry->buffer, static_cast<size_t>(entry->count)), "stored bytes");
+    entry->Release();
+    unzClose(archive);
+}
+
 TEST_F(MalformedInput, ProfileStreams)
 {
     TempFolder dir;
