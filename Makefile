@@ -2,12 +2,16 @@
 #   make run    set up what is missing, build, start the sample game
 #   make test   set up what is missing, build with the sanitizers, run every test
 #   make bench  release build, run the benchmarks
+#   make fuzz   build the fuzz targets with clang's libFuzzer, run each for
+#               FUZZ_SECONDS (FUZZ_TARGETS picks some: "zip ini")
 BUILD  ?= build
 JOBS   ?= $(shell nproc 2>/dev/null || echo 4)
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 LUABIND = $(abspath $(BUILD))/deps/luabind51
 CMAKE_COMMON = -DLUABIND51_ROOT=$(LUABIND)
 
-.PHONY: all setup asan release test run bench clean
+.PHONY: all setup asan release test run bench fuzz clean
 
 all: release
 
@@ -31,5 +35,8 @@ run: release
 bench: release
 	@bash tools/bench.sh $(BUILD)/release
 
+fuzz: setup
+	@JOBS=$(JOBS) bash tools/fuzz.sh $(BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 clean:
-	rm -rf $(BUILD)/asan $(BUILD)/release $(BUILD)/run
+	rm -rf $(BUILD)/asan $(BUILD)/release $(BUILD)/run $(BUILD)/fuzz
