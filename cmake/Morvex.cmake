@@ -39,4 +39,8 @@ function(morvex_test name)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "/usr/bin/env;MORVEX_HEADLESS=1;SDL_AUDIODRIVER=dummy;${ARG_ENV}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # The whole binary in one process too, as a developer runs it: no case may
+  # lean on a process of its own.
+  add_test(NAME ${name}_whole
+    COMMAND /usr/bin/env MORVEX_HEADLESS=1 SDL_AUDIODRIVER=dummy ${ARG_ENV} $<TARGET_FILE:${name}>)
 endfunction()

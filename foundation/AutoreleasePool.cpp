@@ -78,11 +78,12 @@ RefCounter* RefCounter::Autorelease()
         pool->Add(this);
         return this;
     }
-    static bool warned = false;
-    if (!warned)
+    // Once per log file.
+    static int warnedInLog = 0;
+    if (warnedInLog == 0 || warnedInLog != ph::LogStarts())
     {
-        warned = true;
         LOG(1) << "Autorelease with no autorelease pool open: the reference is kept until exit";
+        warnedInLog = ph::LogStarts();
     }
     Parked().push_back(this);
     return this;

@@ -23,6 +23,7 @@ const int LogLevelTable[5] = {log4cplus::ERROR_LOG_LEVEL, log4cplus::WARN_LOG_LE
 // Set once the process begins to exit: lines from later destructors are
 // dropped instead of reaching a library that may already be torn down.
 bool loggingStopped = false;
+int logStarts = 0;
 
 log4cplus::Logger& LogRootLogger()
 {
@@ -86,14 +87,22 @@ void InitLogging()
 
     root.log(log4cplus::INFO_LOG_LEVEL, "[Log started]", nullptr, -1);
     EngineContext::loggingReady = true;
+    ++logStarts;
 }
 
 void RestartLog()
 {
     if (!EngineContext::loggingReady)
         return;
-    LogRootLogger().removeAllAppenders();
+    // Appenders of others (the console's) stay.
+    LogRootLogger().removeAppender("FileLogger");
+    LogRootLogger().removeAppender("Win32DebugLogger");
     EngineContext::loggingReady = false;
+}
+
+int LogStarts()
+{
+    return logStarts;
 }
 
 LogMessage::LogMessage(int level) : m_stream(std::ios_base::out), m_level(level)

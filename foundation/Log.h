@@ -43,6 +43,10 @@ void InitLogging();
 // new one.
 void RestartLog();
 
+// How many log files this process has started; a warning given once per log
+// compares it with the count when it was given.
+int LogStarts();
+
 // The library level for a program level; levels outside 0..4 are clamped.
 int LogLibraryLevel(int level);
 

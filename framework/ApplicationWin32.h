@@ -34,6 +34,10 @@ public:
     bool CreateRenderer() override;
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // The window procedure drops a move to the last queued move position, which
+    // it keeps for the process, (0, 0) at first. Puts it back to (0, 0), for a
+    // process that runs one case after another.
+    static void ForgetLastMove();
     static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM message, LPARAM data);
 
     // A name usable as one folder name: ':' and the other characters a file

@@ -144,6 +144,11 @@ bool HasTaskSwitcher()
 
 } // namespace
 
+void ApplicationWin32::ForgetLastMove()
+{
+    lastMove = {0, 0};
+}
+
 LRESULT CALLBACK ApplicationWin32::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     ENG_Impl* eng = EngineContext::engineInstance;

@@ -25,6 +25,7 @@ extern "C"
 #include <lua.h>
 }
 
+#include <cstdlib>
 #include <cstring>
 
 namespace wf
@@ -50,8 +51,9 @@ const float kTextScale = 0.5f;
 const float kPromptOffset = 200.0f;
 const float kTextIndent = 10.0f;
 
-// Set by the console's destructor: from then on Instance has no console to give.
+// Set at exit: from then on Instance has no console to give.
 bool consoleGone = false;
+Console* consoleInstance = nullptr;
 
 // The logical screen width: the application's width in its own units, or the
 // engine's screen width when no application exists.
@@ -86,14 +88,33 @@ Console* Console::Instance()
 {
     if (consoleGone)
         return nullptr;
-    static Console console;
-    static bool setUp = false;
-    if (!setUp)
+    if (!consoleInstance)
     {
-        setUp = true;
-        console.SetUp();
+        static bool exitHandlerSet = false;
+        if (!exitHandlerSet)
+            std::atexit(&Console::DestroyInstance);
+        exitHandlerSet = true;
+        consoleInstance = new Console();
+        consoleInstance->SetUp();
     }
-    return &console;
+    return consoleInstance;
+}
+
+void Console::ResetInstance()
+{
+    Console* console = consoleInstance;
+    consoleInstance = nullptr;
+    if (!console)
+        return;
+    // Held elsewhere it lives on, but hears no more lines.
+    console->DetachAppender();
+    console->Release();
+}
+
+void Console::DestroyInstance()
+{
+    consoleGone = true;
+    ResetInstance();
 }
 
 Console::Console() : m_consoleFlags(0), m_historyIndex(0), m_fontMissingLogged(false)
@@ -116,8 +137,12 @@ void Console::SetUp()
 
 Console::~Console()
 {
-    consoleGone = true;
     // Lines logged by later destructors must not reach a dead console.
+    DetachAppender();
+}
+
+void Console::DetachAppender()
+{
     if (m_appender)
     {
         static_cast<ConsoleAppender*>(m_appender.get())->Disconnect();

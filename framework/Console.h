@@ -4,9 +4,9 @@
 // The engine does not interpret commands: each entered line goes to the
 // script global "ProcessConsoleCommand", whose answer is printed.
 //
-// There is one console, a static object behind Instance. It is never deleted
-// by a release: its own creation reference is never given back, so parents
-// that add and drop it only move the count above one.
+// There is one console behind Instance. It is never deleted by a release of
+// others: Instance keeps its creation reference until exit, so parents that
+// add and drop it only move the count above one.
 //
 // Every log message lands in the console through the appender it attaches to
 // the root logger ("consoleLogger"); the console takes the appender off again
@@ -46,6 +46,9 @@ public:
     // appender on the root logger). Null once it has been destroyed at exit,
     // so late callers can tell it is gone.
     static Console* Instance();
+    // Gives up the console; the next Instance() makes a fresh one. For a
+    // process that runs one case after another, each with a console of its own.
+    static void ResetInstance();
 
     ~Console() override;
 
@@ -98,6 +101,10 @@ private:
     Console();
     // The once-only part of the first Instance call.
     void SetUp();
+    // Takes the appender off the root logger: no later line reaches the console.
+    void DetachAppender();
+    // At exit: the console goes, and Instance has none to give from then on.
+    static void DestroyInstance();
     // "ProcessConsoleCommand"(console, command) as a string; empty (and
     // logged) when the call fails or answers something else.
     ph::string CallProcessCommand(const ph::string& command);

@@ -70,16 +70,24 @@ ScriptHost::~ScriptHost()
 
 void ScriptHost::DestroyInstance()
 {
+    ResetInstance();
+}
+
+void ScriptHost::ResetInstance()
+{
     delete hostInstance;
     hostInstance = nullptr;
 }
 
 ScriptHost* ScriptHost::Instance()
 {
+    static bool exitHandlerSet = false;
     if (!hostInstance)
     {
         hostInstance = new ScriptHost();
-        std::atexit(&ScriptHost::DestroyInstance);
+        if (!exitHandlerSet)
+            std::atexit(&ScriptHost::DestroyInstance);
+        exitHandlerSet = true;
     }
     return hostInstance;
 }

@@ -47,6 +47,10 @@ public:
     // Closes the state; later calls find no state and do nothing.
     void Close();
 
+    // Deletes the host and its state; the next Instance() opens a fresh state.
+    // For a process that runs one case after another, each on a clean state.
+    static void ResetInstance();
+
     // Road 1: the global `name` called with the arguments; errors are logged as
     // "script call function NAME runtime error". True when the call succeeded.
     template <class... A> bool CallGlobal(const char* name, const A&... args);

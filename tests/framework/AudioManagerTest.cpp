@@ -401,10 +401,9 @@ protected:
     {
         EngineContext::logVerbosity = 4;
         host = wf::ScriptHost::Instance();
-        // Once a process, as the program does: a second registration would make
+        // Once a state, as the program does: a second registration would make
         // every function an ambiguous overload of itself.
-        static const bool registered = (RegisterAudioManagerLuaApi(host->GetState()), true);
-        (void)registered;
+        RegisterAudioManagerLuaApi(host->GetState());
         files.Tone("a.wav", 3.0);
         files.Tone("b.wav", 3.0);
         files.Tone("click.wav", 3.0);

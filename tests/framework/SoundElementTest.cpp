@@ -249,10 +249,9 @@ protected:
     {
         SoundElementTest::SetUp();
         host = wf::ScriptHost::Instance();
-        static const bool registered =
-            (RegisterObjectLuaApi(host->GetState()), RegisterSoundElementLuaApi(host->GetState()),
-             RegisterVoiceElementLuaApi(host->GetState()), true);
-        (void)registered;
+        RegisterObjectLuaApi(host->GetState());
+        RegisterSoundElementLuaApi(host->GetState());
+        RegisterVoiceElementLuaApi(host->GetState());
     }
     void TearDown() override
     {
