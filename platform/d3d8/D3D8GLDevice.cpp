@@ -160,6 +160,20 @@ GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const
 {
     m_bgraColours = SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") == SDL_TRUE ||
                     SDL_GL_ExtensionSupported("GL_EXT_vertex_array_bgra") == SDL_TRUE;
+    // What the window's own framebuffer has: the visual asked for has no
+    // alpha, but a driver may give some anyway.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_ALPHA_BITS, &m_windowAlphaBits);
+    glGetIntegerv(GL_DEPTH_BITS, &m_windowDepthBits);
+    // A fresh context's viewport is its surface. The off-screen driver's
+    // surface keeps that size when the window is resized; the others follow
+    // the window.
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    m_fixedSurfaceWidth = viewport[2];
+    m_fixedSurfaceHeight = viewport[3];
+    const char* driver = SDL_GetCurrentVideoDriver();
+    m_surfaceFollowsWindow = !driver || std::strcmp(driver, "offscreen") != 0;
     glGenFramebuffers(1, &m_fbo);
     glGenBuffers(1, &m_streamBuffer);
     glGenBuffers(1, &m_indexBuffer);
@@ -167,7 +181,8 @@ GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const
     glGenRenderbuffers(1, &m_backColour);
     if (m_autoDepth)
         glGenRenderbuffers(1, &m_autoDepth->glName);
-    AllocateBackBuffer();
+    AllocateAutoDepth();
+    m_backOnWindow = BackBufferOnWindow();
     glDisable(GL_DITHER);
     glDisable(GL_LIGHTING);
     glEnable(GL_SCISSOR_TEST);
@@ -218,22 +233,48 @@ void GLDevice::ReleaseDriverObjects()
 // ---------------------------------------------------------------------------
 // Render targets and presentation
 
-// The back buffer is a framebuffer object of exactly the size asked for,
-// whatever the window's; Present copies it onto the window. Its rows run top
-// down like a render target's, and its colour has no alpha unless the format
-// has one, so that blending reads a destination alpha of 1.
+// The back buffer is the window's own framebuffer whenever it has the
+// window's size, which is the usual case: drawing there saves copying a whole
+// frame at every Present. Its rows then run bottom up, so the projection and
+// the viewport turn every draw upside down (see ApplyTransforms). A back
+// buffer of another size, or one the window cannot hold, is a framebuffer
+// object of exactly the size asked for that Present copies onto the window;
+// its rows run top down like a render target's. Either way the colour has no
+// alpha unless the format has one, so that blending reads a destination
+// alpha of 1.
+bool GLDevice::BackBufferOnWindow() const
+{
+    int w = m_fixedSurfaceWidth, h = m_fixedSurfaceHeight;
+    if (m_surfaceFollowsWindow)
+        SDL_GL_GetDrawableSize(m_window, &w, &h);
+    if (w != static_cast<int>(m_params.BackBufferWidth) || h != static_cast<int>(m_params.BackBufferHeight))
+        return false;
+    if (m_autoDepth && m_windowDepthBits < 16)
+        return false;
+    return m_params.BackBufferFormat != D3DFMT_A8R8G8B8 || m_windowAlphaBits >= 8;
+}
+
+void GLDevice::AllocateAutoDepth()
+{
+    if (!m_autoDepth)
+        return;
+    glBindRenderbuffer(GL_RENDERBUFFER, m_autoDepth->glName);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16,
+                          static_cast<GLsizei>(m_params.BackBufferWidth),
+                          static_cast<GLsizei>(m_params.BackBufferHeight));
+}
+
+// The framebuffer object's colour is made when it is first needed.
 void GLDevice::AllocateBackBuffer()
 {
     const GLsizei w = static_cast<GLsizei>(m_params.BackBufferWidth);
     const GLsizei h = static_cast<GLsizei>(m_params.BackBufferHeight);
+    if (m_backAllocated)
+        return;
+    m_backAllocated = true;
     glBindRenderbuffer(GL_RENDERBUFFER, m_backColour);
     glRenderbufferStorage(GL_RENDERBUFFER, m_params.BackBufferFormat == D3DFMT_A8R8G8B8 ? GL_RGBA8 : GL_RGB8,
                           w, h);
-    if (m_autoDepth)
-    {
-        glBindRenderbuffer(GL_RENDERBUFFER, m_autoDepth->glName);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, w, h);
-    }
     glBindFramebuffer(GL_FRAMEBUFFER, m_backFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_backColour);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -245,6 +286,26 @@ HRESULT GLDevice::BindRenderTarget()
         return D3DERR_INVALIDCALL;
     m_dirty = kDirtyAll;
     const bool screen = m_target->Kind() == SurfaceKind::BackBuffer;
+    m_onWindow = screen && m_backOnWindow;
+    // Where the window has alpha the back buffer has none: its alpha is set
+    // to 1 once per frame and never written.
+    m_maskAlpha = m_onWindow && m_windowAlphaBits > 0 && m_params.BackBufferFormat != D3DFMT_A8R8G8B8;
+    if (m_onWindow)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (m_maskAlpha && !m_windowAlphaSet)
+        {
+            glDisable(GL_SCISSOR_TEST);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
+            m_windowAlphaSet = true;
+        }
+        return D3D_OK;
+    }
+    if (screen)
+        AllocateBackBuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, screen ? m_backFbo : m_fbo);
     if (!screen)
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
@@ -253,7 +314,11 @@ HRESULT GLDevice::BindRenderTarget()
                               m_depth ? m_depth->glName : 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_backFbo);
+        // What is drawn next goes to the back buffer, wherever it is.
+        m_onWindow = m_backOnWindow;
+        if (!m_backOnWindow)
+            AllocateBackBuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, m_backOnWindow ? 0 : m_backFbo);
         return D3DERR_INVALIDCALL;
     }
     return D3D_OK;
@@ -263,7 +328,9 @@ HRESULT GLDevice::ResizeBackBuffer()
 {
     if (m_autoDepth && !m_autoDepth->glName)
         glGenRenderbuffers(1, &m_autoDepth->glName);
-    AllocateBackBuffer();
+    AllocateAutoDepth();
+    m_backAllocated = false;
+    m_backOnWindow = BackBufferOnWindow();
     ApplySwapInterval();
     return D3D_OK;
 }
@@ -300,18 +367,24 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
 {
     if (!m_context || m_inScene)
         return D3DERR_INVALIDCALL;
-    // The back buffer goes onto the whole window, its top row at the top.
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(m_window, &w, &h);
-    const GLint bw = static_cast<GLint>(m_params.BackBufferWidth),
-                bh = static_cast<GLint>(m_params.BackBufferHeight);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
-                      w == bw && h == bh ? GL_NEAREST : GL_LINEAR);
-    glEnable(GL_SCISSOR_TEST);
+    if (!m_backOnWindow)
+    {
+        // The back buffer goes onto the whole window, its top row at the top.
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(m_window, &w, &h);
+        const GLint bw = static_cast<GLint>(m_params.BackBufferWidth),
+                    bh = static_cast<GLint>(m_params.BackBufferHeight);
+        AllocateBackBuffer();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
+                          w == bw && h == bh ? GL_NEAREST : GL_LINEAR);
+        glEnable(GL_SCISSOR_TEST);
+    }
     SDL_GL_SwapWindow(m_window);
+    m_windowAlphaSet = false;
+    m_backOnWindow = BackBufferOnWindow();
     BindRenderTarget();
     if (m_pace)
         Pace();
@@ -322,10 +395,37 @@ bool GLDevice::ReadBackBuffer(const RECT& r, uint8_t* bgra)
 {
     if (!m_context)
         return false;
-    // The back buffer's rows run top down already, and without alpha it
-    // reads opaque.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
-    glReadPixels(r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    const GLsizei w = r.right - r.left, h = r.bottom - r.top;
+    if (m_backOnWindow)
+    {
+        // The window's rows run bottom up: read them so and turn them over.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(r.left, static_cast<GLint>(m_params.BackBufferHeight) - r.bottom, w, h, GL_BGRA,
+                     GL_UNSIGNED_BYTE, bgra);
+        const size_t row = static_cast<size_t>(w) * 4;
+        m_scratch.resize(row);
+        for (GLsizei y = 0; y < h / 2; ++y)
+        {
+            uint8_t* a = bgra + y * row;
+            uint8_t* b = bgra + (h - 1 - y) * row;
+            std::memcpy(m_scratch.data(), a, row);
+            std::memcpy(a, b, row);
+            std::memcpy(b, m_scratch.data(), row);
+        }
+        // Without alpha in its format the back buffer reads opaque, whatever
+        // the driver keeps in the fourth byte of the window's pixels.
+        if (m_params.BackBufferFormat != D3DFMT_A8R8G8B8)
+            for (size_t i = 3; i < row * h; i += 4)
+                bgra[i] = 0xff;
+    }
+    else
+    {
+        // The framebuffer object's rows run top down already, and without
+        // alpha it reads opaque.
+        AllocateBackBuffer();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
+        glReadPixels(r.left, r.top, w, h, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    }
     BindRenderTarget();
     return true;
 }
@@ -447,11 +547,11 @@ void GLDevice::ApplyRenderStates()
         // Direct3D's front faces are clockwise on screen; drawing upside down
         // (see ApplyTransforms) turns them counter-clockwise.
         glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
+        glFrontFace(m_onWindow ? GL_CW : GL_CCW);
         glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT : GL_BACK);
     }
     glShadeModel(rs[D3DRS_SHADEMODE] == 1 ? GL_FLAT : GL_SMOOTH);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, m_maskAlpha ? GL_FALSE : GL_TRUE);
     const DWORD f = rs[D3DRS_TEXTUREFACTOR];
     const GLfloat factor[4] = {((f >> 16) & 0xff) / 255.0f, ((f >> 8) & 0xff) / 255.0f, (f & 0xff) / 255.0f,
                                (f >> 24) / 255.0f};
@@ -533,18 +633,20 @@ void GLDevice::ApplyTransforms()
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(&modelView.m[0][0]);
     // Direct3D's pixel centres lie on integer coordinates, OpenGL's half a
-    // pixel further: move every vertex by half a pixel of the viewport, and
-    // map Direct3D's depth range 0..1 onto OpenGL's -1..1. Every target is
-    // drawn upside down, so that its first row in memory is the top one, as
-    // Direct3D samples a render target and reads a back buffer.
+    // pixel further: move every vertex by half a pixel of the viewport, right
+    // and down, and map Direct3D's depth range 0..1 onto OpenGL's -1..1.
+    // Render targets and a back buffer of its own are drawn upside down, so
+    // that their first row in memory is the top one, as Direct3D samples a
+    // render target and reads a back buffer; the window's rows run bottom up
+    // already.
     const float w = static_cast<float>(std::max<DWORD>(1, m_viewport.Width));
     const float h = static_cast<float>(std::max<DWORD>(1, m_viewport.Height));
     D3DMATRIX fix = IdentityMatrix();
     fix._33 = 2.0f;
     fix._41 = 1.0f / w;
     fix._43 = -1.0f;
-    fix._22 = -1.0f;
-    fix._42 = 1.0f / h;
+    fix._22 = m_onWindow ? 1.0f : -1.0f;
+    fix._42 = m_onWindow ? -1.0f / h : 1.0f / h;
     const D3DMATRIX projection = Multiply(m_projection, fix);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(&projection.m[0][0]);
@@ -553,8 +655,11 @@ void GLDevice::ApplyTransforms()
 void GLDevice::ApplyViewport()
 {
     const D3DVIEWPORT8& v = m_viewport;
-    glViewport(v.X, v.Y, v.Width, v.Height);
-    glScissor(v.X, v.Y, v.Width, v.Height);
+    // On the window, rows count from the bottom.
+    const GLint y =
+        m_onWindow ? static_cast<GLint>(m_params.BackBufferHeight - v.Y - v.Height) : static_cast<GLint>(v.Y);
+    glViewport(v.X, y, v.Width, v.Height);
+    glScissor(v.X, y, v.Width, v.Height);
     glDepthRange(v.MinZ, v.MaxZ);
 }
 
@@ -687,7 +792,7 @@ HRESULT GLDevice::Clear(DWORD count, const void*, DWORD flags, D3DCOLOR colour, 
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET)
     {
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, m_maskAlpha ? GL_FALSE : GL_TRUE);
         glClearColor(((colour >> 16) & 0xff) / 255.0f, ((colour >> 8) & 0xff) / 255.0f,
                      (colour & 0xff) / 255.0f, (colour >> 24) / 255.0f);
         mask |= GL_COLOR_BUFFER_BIT;

@@ -41,6 +41,8 @@ protected:
     HRESULT ResizeBackBuffer() override;
 
 private:
+    bool BackBufferOnWindow() const;
+    void AllocateAutoDepth();
     void AllocateBackBuffer();
     void ApplyState();
     void ApplyRenderStates();
@@ -65,6 +67,18 @@ private:
     unsigned m_indexBuffer = 0;
     unsigned m_uploadedIndexVersion = 0;
     bool m_bgraColours = false;
+    int m_windowAlphaBits = 0;
+    int m_windowDepthBits = 0;
+    bool m_surfaceFollowsWindow = true;
+    int m_fixedSurfaceWidth = 0;
+    int m_fixedSurfaceHeight = 0;
+    bool m_backAllocated = false;
+    // The back buffer is the window's framebuffer (else m_backFbo), and the
+    // target in force is the back buffer there.
+    bool m_backOnWindow = false;
+    bool m_onWindow = false;
+    bool m_maskAlpha = false;
+    bool m_windowAlphaSet = false;
     bool m_pace = false;
     double m_pacePeriodMs = 1000.0 / 60.0;
     uint64_t m_lastPresent = 0;
