@@ -5,6 +5,49 @@
 #include "framework/ParticleSystemEngine.h"
 #include "tests/fuzz/FuzzSupport.h"
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+// Every float of a record, in the record's order.
+std::vector<float> Floats(const wf::ParticleInfo& i)
+{
+    return {i.lifetime,
+            i.particleLifeMin,
+            i.particleLifeMax,
+            i.direction,
+            i.spread,
+            i.speedMin,
+            i.speedMax,
+            i.gravityMin,
+            i.gravityMax,
+            i.radialAccelMin,
+            i.radialAccelMax,
+            i.tangentialAccelMin,
+            i.tangentialAccelMax,
+            i.sizeStart,
+            i.sizeEnd,
+            i.sizeVar,
+            i.spinStart,
+            i.spinEnd,
+            i.spinVar,
+            i.colorStart.r,
+            i.colorStart.g,
+            i.colorStart.b,
+            i.colorStart.a,
+            i.colorEnd.r,
+            i.colorEnd.g,
+            i.colorEnd.b,
+            i.colorEnd.a,
+            i.colorVar,
+            i.alphaVar};
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static ENG* core = []
@@ -19,7 +62,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!fuzz::WriteFile(path, data, size))
         fuzz::Fail("cannot write the record");
     wf::ParticleEngine engine;
-    engine.LoadInfo(path.c_str());
+    const bool loaded = engine.LoadInfo(path.c_str());
+    const wf::ParticleInfo& info = engine.GetInfo();
+    const std::vector<float> floats = Floats(info);
+    if (loaded)
+    {
+        for (float f : floats)
+            fuzz::Check(std::isfinite(f), "a record loaded with a value that is not finite");
+    }
+    else
+    {
+        const wf::ParticleInfo empty = wf::EmptyParticleInfo();
+        const std::vector<float> none = Floats(empty);
+        fuzz::Check(info.emission == empty.emission && info.relative == empty.relative &&
+                        std::memcmp(floats.data(), none.data(), floats.size() * sizeof(float)) == 0,
+                    "a refused record left values behind");
+    }
     engine.Start();
     for (int frame = 0; frame < 60; ++frame)
     {
