@@ -1,72 +1,84 @@
--- The sample game's start-up script: builds a small scene from what the engine
--- offers and, when SAMPLE_AUTOEXIT is set, leaves by itself after a few frames
--- (SAMPLE_AUTOEXIT=N: after N ticks of 0.05 s; any other value: after 5).
+-- The sample game "The Two Rooms": a short point-and-click puzzle in a hall
+-- and a study. This file loads the others and holds the application's
+-- entry points; each screen lives in a file of its own:
+--   layout.lua   where everything is on the 1920x1080 logical screen
+--   util.lua     texts, labels, buttons, sounds, music and cursors
+--   profile.lua  saving and loading the player's profile
+--   tasks.lua    the task tree and the task list
+--   logo.lua     the logo movie;  title.lua  the title screen
+--   rooms.lua    the two rooms;   menus.lua  message box, options, credits
+--   console.lua  the debug console's commands
 MLog(2, "sample: main.lua loaded")
 
-local AUTOEXIT_TICKS = tonumber(os.getenv("SAMPLE_AUTOEXIT") or "") or 5
-local ticks = 0
-
-local function BuildScene(app)
-    -- A dark backdrop over the whole logical screen.
-    local backdrop = CreateSimplePanelSolid("backdrop", 1920, 1080, 24, 32, 48, 255)
-    backdrop:SetXY(0, 0)
-    backdrop:SetZ(0)
-    app:Add(backdrop)
-
-    -- A sprite of a generated texture: the yellow start-up font's glyph sheet.
-    local sheet = CreateSprite()
-    sheet:SetName("glyphSheet")
-    sheet:SetAnimation(CreateAnimationByTextureName("data/fonts/Georgia_30_yellow.png"))
-    sheet:SetXY(1500, 620)
-    sheet:SetZ(1)
-    app:Add(sheet)
-
-    local title = CreateSimpleLabel("lblTitle")
-    title:SetFont("data/fonts/Georgia_30_yellow.fnt")
-    title:SetText("Morvex sample")
-    title:SetXY(120, 100)
-    title:SetZ(2)
-    app:Add(title)
-
-    -- A button that ends the game: one frame (the task-list font's sheet), hit
-    -- anywhere inside its bounds.
-    local exit = CreateSimpleButton("btnExit", "data/fonts/task_list_16.png")
-    exit:SetTexture("data/fonts/task_list_16.png", 0, 0, 0, 0)
-    exit.hitTestBoundsOnly = true
-    exit:SetXY(400, 700)
-    exit:SetZ(3)
-    exit:SetAction("OnExitClicked")
-    app:Add(exit)
+for _, name in ipairs({"layout", "util", "profile", "tasks", "logo", "title", "rooms", "menus", "console"}) do
+    if not DoFile("data/scripts/" .. name .. ".lua") then
+        MLog(0, "sample: " .. name .. ".lua did not load")
+    end
 end
 
-function OnExitClicked(button)
-    MLog(2, "sample: exit clicked")
-    GetMorvex():PerformExit()
+Game = {}
+
+-- Keys that every screen shares: the console's backquote. (The logo screen
+-- has its own: any key skips it.)
+local function SharedKeys(self, key)
+    return HandleGlobalKey(key)
+end
+-- (A script class takes its base's methods when it is declared: the rooms are
+-- named one by one.)
+for _, class in ipairs({TitleScreen, Room, Hall, Study, OptionsScreen, CreditsScreen, MessageBox}) do
+    class.onKeyDown = SharedKeys
+end
+
+-- SAMPLE_AUTOEXIT=N leaves after N ticks of 0.05 s (any other value: after 5);
+-- the tests use it to look at a start without touching the game.
+local function StartAutoExit(app)
+    local ticks, limit = 0, tonumber(os.getenv("SAMPLE_AUTOEXIT") or "") or 5
+    local timer = CreateTimer(0.05, function()
+        ticks = ticks + 1
+        Log("tick " .. ticks)
+        if ticks >= limit then
+            Log("leaving")
+            GetMorvex():PerformExit()
+        end
+    end)
+    timer.cyclic = true
+    app:Add(timer)
 end
 
 function StartApplication(app)
-    MLog(2, "sample: StartApplication")
-    MLog(2, "sample: GetMorvex is the application " .. tostring(GetMorvex() ~= nil))
-    MLog(2, "sample: logo " .. tostring(_START_WITH_LOGO) .. ", level " .. tostring(_START_WITH_LEVEL))
-    BuildScene(app)
+    Log("StartApplication")
+    Log("GetMorvex is the application " .. tostring(GetMorvex() ~= nil))
+    Log("logo " .. tostring(_START_WITH_LOGO) .. ", level " .. tostring(_START_WITH_LEVEL))
+    SetStringTable("data/strings/english.txt")
+    app:SetCursorVisible(true)
+    LoadCursors(app)
+    LoadAudio()
+    Game.voices = {painting = CreateVoice("painting"), chest = CreateVoice("chest")}
+    local saved
+    Game.profile, saved = LoadProfile()
+    SetMusicVolume(Game.profile.musicVolume)
+    SetSoundVolume(Game.profile.soundVolume)
+
+    if _START_WITH_LEVEL and IsRoom(_START_WITH_LEVEL) then
+        Log("starting in " .. _START_WITH_LEVEL)
+        StartGame(_START_WITH_LEVEL)
+    elseif _START_WITH_LOGO then
+        ShowLogo()
+    else
+        ShowTitle()
+    end
     if os.getenv("SAMPLE_AUTOEXIT") then
-        local timer = CreateTimer(0.05, function()
-            ticks = ticks + 1
-            MLog(2, "sample: tick " .. ticks)
-            if ticks >= AUTOEXIT_TICKS then
-                MLog(2, "sample: leaving")
-                GetMorvex():PerformExit()
-            end
-        end)
-        timer.cyclic = true
-        app:Add(timer)
+        StartAutoExit(app)
     end
 end
 
 function FullScreenChanged(app)
-    MLog(2, "sample: FullScreenChanged")
+    Log("FullScreenChanged, full screen " .. tostring(app:IsFullScreen()))
 end
 
 function ApplicationWillExit(app)
-    MLog(2, "sample: ApplicationWillExit")
+    Log("ApplicationWillExit")
+    if Game.profile then
+        SaveProfile("exit")
+    end
 end

@@ -23,7 +23,7 @@ command -v xdotool >/dev/null && command -v xwd >/dev/null && command -v python3
 # On the virtual display: the game, and once it has started a picture of the
 # screen with the window's place on it.
 cat >session.sh <<'SESSION'
-./morvex -noLogo -loadLevel level2 >stdout.txt 2>stderr.txt &
+./morvex -noLogo -loadLevel study >stdout.txt 2>stderr.txt &
 pid=$!
 if [ "$1" = 1 ]; then
     for _ in $(seq 200); do
@@ -57,7 +57,9 @@ expected=(
     "Starting morvex app."
     "sample: StartApplication"
     "sample: GetMorvex is the application true"
-    "sample: logo false, level level2"
+    "sample: logo false, level study"
+    "sample: starting in study"
+    "sample: entered study"
     "Morvex app started."
     "sample: tick 40"
     "sample: ApplicationWillExit"
@@ -74,10 +76,15 @@ done
 # The start-up fonts and sound are part of the game's data.
 grep -q "Can't load resource: data/fonts" "$log" && fail "a start-up font did not load"
 grep -q "cursor_change" "$log" && fail "the cursor sound did not load"
-grep -qi "error" "$log" && fail "an error line in the log"
+grep -q "did not load" "$log" && fail "a part of the game did not load"
+# No error line but the two that a first start causes on purpose: the string
+# tables' first, empty default table and the look for a saved profile.
+grep -i "error" "$log" | grep -v 'ERROR: file not found $' | grep -qv 'ERROR: file not found .*/sample\.profile$' &&
+    fail "an error line in the log"
 
-# What the player sees: the backdrop's colour inside the window, and yellow
-# text and glyphs over it.
+# What the player sees: the study's teal walls inside the window below the
+# task list, its purple floor at the bottom, and the task list's light text
+# on the dark band at the top.
 if [ "$canLook" = 1 ]; then
     [ -s geometry.txt ] && [ -s screen.xwd ] || fail "no picture of the window"
     . ./geometry.txt
@@ -93,11 +100,13 @@ def colour(x, y):
     at = start + (top + y) * bytes_per_line + (left + x) * step
     value = struct.unpack('<I' if order == 0 else '>I', data[at:at + 4])[0]
     return (value >> 16) & 255, (value >> 8) & 255, value & 255
-corners = [colour(x, y) for x, y in ((5, 5), (1274, 5), (5, 714), (1274, 714))]
-yellow = sum(1 for y in range(0, 720, 2) for x in range(0, 1280, 2)
-             if (lambda c: c[0] > 180 and c[1] > 130 and c[2] < 140)(colour(x, y)))
-print('corners', corners, 'yellow', yellow)
-sys.exit(0 if all(c == (24, 32, 48) for c in corners) and yellow > 200 else 1)
+walls = [colour(x, y) for x, y in ((5, 300), (1274, 200), (640, 150))]
+floor = [colour(x, y) for x, y in ((5, 714), (1274, 714))]
+teal = lambda c: c[0] < 70 and c[1] > 60 and c[2] > 80
+purple = lambda c: c[2] > c[1] and c[0] > c[1] and c[2] < 90
+light = sum(1 for y in range(0, 90) for x in range(0, 400) if min(colour(x, y)) > 180)
+print('walls', walls, 'floor', floor, 'light', light)
+sys.exit(0 if all(teal(c) for c in walls) and all(purple(c) for c in floor) and light > 50 else 1)
 LOOK
 fi
 echo ok

@@ -1,0 +1,61 @@
+-- The logo: a short movie with its sound in the music group, over black;
+-- a click or any key skips it. Then the title screen.
+class 'LogoScreen' (Screen)
+
+function LogoScreen:__init()
+    Screen.__init(self, "logo")
+end
+
+function LogoScreen:Load()
+    local black = CreateSimplePanelSolid("logoBlack", 1920, 1080, 0, 0, 0, 255)
+    black:SetXY(0, 0)
+    black:SetIgnoresMouse(true)
+    self:Add(black)
+    local movie = CreateMovie()
+    movie:SetName("logoMovie")
+    movie:SetXY(960, 540)
+    movie:SetZ(1)
+    movie:SetScale(4)
+    movie:SetIgnoresMouse(true)
+    self:Add(movie)
+    self.movie = movie
+    return true
+end
+
+function LogoScreen:onEnter()
+    self.movie:PlayMovie("data/movies/logo.ogv", "data/sound/logo.ogg")
+    self.started = true
+    Log("logo playing")
+    return true
+end
+
+function LogoScreen:Finish(how)
+    if self.done then
+        return
+    end
+    self.done = true
+    Log("logo " .. how)
+    self.movie:StopMovie()
+    self:FadeOut()
+    ShowTitle()
+end
+
+function LogoScreen:onUpdate(dt)
+    if self.started and not self.done and not self.movie:IsPlaying() then
+        self:Finish("ended")
+    end
+end
+
+function LogoScreen:onLeftMouseDown(x, y)
+    self:Finish("skipped")
+    return true
+end
+
+function LogoScreen:onKeyDown(key)
+    self:Finish("skipped")
+    return true
+end
+
+function ShowLogo()
+    ShowScreen(LogoScreen)
+end

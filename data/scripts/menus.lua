@@ -1,0 +1,278 @@
+-- The screens over the others: the message box, the options and the credits.
+
+-- The message box the engine asks for in DisplayMessage: it fills the title
+-- label "lblTitle" and the text field "lblText" itself. A dark veil over the
+-- whole screen keeps clicks from the room below; OK closes the box.
+class 'MessageBox' (Screen)
+
+function MessageBox:__init()
+    Screen.__init(self, "messageBox")
+    local veil = CreateSimplePanelSolid("messageVeil", 1920, 1080, 0, 0, 0, 140)
+    veil:SetXY(0, 0)
+    veil:SetIgnoresMouse(true)
+    self:Add(veil)
+    local frame = CreateSimplePanelSolid("messageFrame", 900, 420, 250, 230, 190, 255)
+    frame:SetXY(510, 330)
+    frame:SetZ(1)
+    self:Add(frame)
+    local panel = CreateSimplePanelSolid("messagePanel", 880, 400, 60, 36, 80, 255)
+    panel:SetXY(10, 10)
+    frame:Add(panel)
+    local title = Label("lblTitle", Fonts.big, "", 440, 30, 2, 1.2)
+    title:SetTextAlignment("center", "top")
+    panel:Add(title)
+    local text = CreateTextField()
+    text:SetName("lblText")
+    text:SetRect(520, 440, 880, 180)
+    text:SetAttribute("Font name", Fonts.text)
+    text:SetAttribute("Font size", 2)
+    text:SetZ(3)
+    self:Add(text)
+    local ok = MenuButton("btnMessageOk", Text("OK"), Layout.messageOk, self, "OnOk")
+    ok:SetZ(4)
+    self:Add(ok)
+end
+
+function MessageBox:onEnter()
+    return true
+end
+
+function MessageBox:OnOk(button)
+    Log("message closed")
+    ResetCursor()
+    self:FadeOut()
+end
+
+-- Called by the engine: the new screen goes back with its creation reference.
+function MessageBoxScreen()
+    Log("message box shown")
+    return MessageBox()
+end
+
+-- The options: two volume sliders heard at once, the player's name, the
+-- saved game, the share of tasks done and a button that restores the
+-- defaults. Everything is kept in the profile when the screen closes.
+class 'OptionsScreen' (Screen)
+
+function OptionsScreen:__init()
+    Screen.__init(self, "options")
+end
+
+local function Slider(name, point, value, continuous, target, method)
+    local slider = CreateSlider()
+    slider:SetName(name)
+    local w, h = Layout.sliderWidth.x, Layout.sliderWidth.y
+    slider:SetRect(point.x - w / 2, point.y - h / 2, w, h)
+    slider:SetProgressTexture("data/textures/gui/slider_fill.png")
+    slider:SetKnobTexture("data/textures/gui/slider_knob.png")
+    slider:SetKnobSize(36)
+    slider:SetValue(value)
+    slider:SetContinuous(continuous)
+    slider:SetAction(method, target)
+    slider:SetZ(5)
+    return slider
+end
+
+function OptionsScreen:Load()
+    local veil = CreateSimplePanelSolid("optionsVeil", 1920, 1080, 20, 14, 36, 250)
+    veil:SetXY(0, 0)
+    veil:SetIgnoresMouse(true)
+    self:Add(veil)
+    local heading = Label("lblOptions", Fonts.big, Text("OPTIONS_TITLE"), 960, 120, 5, 1.2)
+    heading:SetTextAlignment("center", "top")
+    self:Add(heading)
+    local function Caption(name, key, point)
+        self:Add(Label(name, Fonts.text, Text(key), point.x - 300, point.y - 70, 5, 2.0))
+    end
+    local p = Game.profile
+
+    Caption("lblMusic", "OPTIONS_MUSIC", Layout.musicSlider)
+    self.music = Slider("sliderMusic", Layout.musicSlider, p.musicVolume, true, self, "OnMusic")
+    self:Add(self.music)
+    Caption("lblSound", "OPTIONS_SOUND", Layout.soundSlider)
+    self.sound = Slider("sliderSound", Layout.soundSlider, p.soundVolume, false, self, "OnSound")
+    self:Add(self.sound)
+
+    Caption("lblName", "OPTIONS_NAME", Layout.nameField)
+    local field = CreateTextField()
+    field:SetName("fieldName")
+    field:SetRect(Layout.nameField.x - 300, Layout.nameField.y - 25, 600, 50)
+    field:SetAttribute("Font name", Fonts.big)
+    field:SetMaxLength(16)
+    field:SetText(p.name)
+    field:SetEditable(true)
+    field:SetZ(5)
+    self:Add(field)
+    self.nameField = field
+    local fieldBack = CreateSimplePanelSolid("fieldNameBack", 600, 50, 0, 0, 0, 120)
+    fieldBack:SetXY(Layout.nameField.x - 300, Layout.nameField.y - 25)
+    fieldBack:SetZ(4)
+    fieldBack:SetIgnoresMouse(true)
+    self:Add(fieldBack)
+
+    Caption("lblSaves", "OPTIONS_SAVES", Layout.saves)
+    local saves = CreateListView()
+    saves:SetName("listSaves")
+    saves:SetRect(Layout.saves.x - 300, Layout.saves.y - 30, 600, 90)
+    saves:SetAttribute("Font name", Fonts.text)
+    saves:SetAttribute("Font size", 1.6)
+    saves:SetZ(5)
+    if HasSavedGame() then
+        local done = TasksDone()
+        saves:AddItem(Text("SAVE_ENTRY", p.name, Text(p.room == "study" and "ROOM_STUDY" or "ROOM_HALL"), done), 1)
+        saves:SelectItem(1)
+    else
+        saves:AddItem(Text("SAVE_NONE"), 0)
+    end
+    self:Add(saves)
+
+    Caption("lblProgress", "OPTIONS_PROGRESS", Layout.progress)
+    local bar = CreateProgressBar()
+    bar:SetName("barProgress")
+    bar:SetRect(Layout.progress.x - 300, Layout.progress.y - 18, 600, 36)
+    bar:SetProgressTexture("data/textures/gui/progress_fill.png")
+    bar:SetBackgroundTexture("data/textures/gui/progress_frame.png")
+    local done, all = TasksDone()
+    bar:SetValue(done / all)
+    bar:SetZ(5)
+    self:Add(bar)
+
+    local defaults = CreateButton("btnDefaults", "data/textures/gui/wf_button.png")
+    defaults:SetTitle(Text("OPTIONS_DEFAULTS"))
+    defaults:GetCaption():SetRect(0, 0, 280, 64)
+    defaults:GetCaption():SetAttribute("Font size", 1.4)
+    defaults:SetXY(Layout.defaults.x, Layout.defaults.y)
+    defaults:SetActionSound("click")
+    defaults:SetAction("OnDefaults", self)
+    defaults:SetZ(5)
+    self:Add(defaults)
+
+    local back = MenuButton("btnOptionsBack", Text("OPTIONS_BACK"), Layout.optionsBack, self, "OnBack")
+    back:SetScale(0.8)
+    self:Add(back)
+    return true
+end
+
+function OptionsScreen:onEnter()
+    Log("options shown, progress " .. TasksDone())
+    return true
+end
+
+function OptionsScreen:OnMusic(slider)
+    Game.profile.musicVolume = slider:GetValue()
+    SetMusicVolume(Game.profile.musicVolume)
+end
+
+function OptionsScreen:OnSound(slider)
+    Game.profile.soundVolume = slider:GetValue()
+    SetSoundVolume(Game.profile.soundVolume)
+    GetAudioManager():PlaySound("click", false)
+    Log(string.format("sound volume %.2f", Game.profile.soundVolume))
+end
+
+function OptionsScreen:OnDefaults(button)
+    local defaults = NewProfile()
+    self.music:SetValue(defaults.musicVolume)
+    self.sound:SetValue(defaults.soundVolume)
+    self:OnMusic(self.music)
+    self:OnSound(self.sound)
+    Log("options back to their defaults")
+end
+
+function OptionsScreen:OnBack(button)
+    local name = self.nameField:GetText()
+    if name ~= "" then
+        Game.profile.name = name
+    end
+    self.nameField:SetEditable(false)
+    Log(string.format("options closed: name %s, music volume %.2f, sound volume %.2f", Game.profile.name,
+                      Game.profile.musicVolume, Game.profile.soundVolume))
+    SaveProfile("options")
+    ResetCursor()
+    self:FadeOut()
+end
+
+function ShowOptions()
+    ShowScreen(OptionsScreen)
+end
+
+-- The credits: the engine fills the roll through four methods of this
+-- screen, which then scrolls up; a click goes back to the title.
+class 'CreditsScreen' (Screen)
+
+function CreditsScreen:__init()
+    Screen.__init(self, "credits")
+end
+
+function CreditsScreen:Load()
+    local veil = CreateSimplePanelSolid("creditsVeil", 1920, 1080, 8, 6, 20, 252)
+    veil:SetXY(0, 0)
+    veil:SetIgnoresMouse(true)
+    self:Add(veil)
+    self.roll = CreateSimplePanelSolid("creditsRoll", 1, 1, 0, 0, 0, 0)
+    self.roll:SetXY(0, 640)
+    self.roll:SetZ(1)
+    self.roll:SetIgnoresMouse(true)
+    self:Add(self.roll)
+    self.rollHeight = 0
+    self.lines = 0
+    self:Add(Label("lblCreditsBack", Fonts.text, Text("CREDITS_BACK"), 1880, 1030, 5, 2.0))
+    self:GetElementByName("lblCreditsBack"):SetTextAlignment("right", "top")
+    if not FillCredits(self) then
+        Log("the credits could not be filled")
+    end
+    Log("credits filled with " .. self.lines .. " lines")
+    return true
+end
+
+function CreditsScreen:Line(font, text, scale, height)
+    local label = Label("credit" .. self.lines, font, text, 960, self.rollHeight, 2, scale)
+    label:SetTextAlignment("center", "top")
+    self.roll:Add(label)
+    self.lines = self.lines + 1
+    self.rollHeight = self.rollHeight + height
+end
+
+function CreditsScreen:addImage(path)
+    local logo = Picture("creditsLogo", path, 960, self.rollHeight + 90, 2)
+    self.roll:Add(logo)
+    self.rollHeight = self.rollHeight + 200
+end
+
+function CreditsScreen:addSpace()
+    self.rollHeight = self.rollHeight + 40
+end
+
+function CreditsScreen:addTitle(text)
+    self:Line(Fonts.big, text, 0.9, 56)
+end
+
+function CreditsScreen:addHeading2(text)
+    self:Line(Fonts.text, text, 2.0, 44)
+end
+
+function CreditsScreen:onEnter()
+    Log("credits shown")
+    return true
+end
+
+function CreditsScreen:onUpdate(dt)
+    local y = self.roll:GetY() - 90 * dt
+    if y < -self.rollHeight then
+        y = 1080
+    end
+    self.roll:SetY(y)
+end
+
+function CreditsScreen:onLeftMouseDown(x, y)
+    if not self.closing then
+        self.closing = true
+        Log("credits closed")
+        self:FadeOut()
+    end
+    return true
+end
+
+function ShowCredits()
+    ShowScreen(CreditsScreen)
+end

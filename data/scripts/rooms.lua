@@ -1,0 +1,268 @@
+-- The two rooms. Each is a game screen built from the profile when it is
+-- entered: its objects react to the mouse through the screen's object hooks,
+-- the task list and what the player carries show at the top, and a menu
+-- button leads back to the title. Leaving a room saves the game.
+local HALL_TEXTURES = "data/textures/"
+
+class 'Room' (GameScreen)
+
+function Room:__init(name)
+    GameScreen.__init(self, name)
+end
+
+-- A game object of a whole texture, centred on the point, with the cursor it
+-- shows while hovered.
+function Room:Thing(name, texture, point, z, cursor)
+    local object = self:CreateObject(name, CreateAnimationByTextureName(HALL_TEXTURES .. texture), point.x,
+                                     point.y, z, 0, 1, 1)
+    if cursor then
+        object:SetCursorName(cursor)
+    end
+    return object
+end
+
+function Room:Load()
+    self:Add(Picture("background", HALL_TEXTURES .. "rooms/" .. self.background, 960, 540, 0, 2))
+    self:SetTask(Game.tasks)
+
+    local shade = CreateSimplePanelSolid("hudShade", 1920, 150, 0, 0, 0, 110)
+    shade:SetXY(0, 0)
+    shade:SetZ(40)
+    shade:SetIgnoresMouse(true)
+    self:Add(shade)
+    self.taskList = Label("lblTasks", Fonts.list, "", Layout.tasks.x, Layout.tasks.y, 41, 1.6)
+    self:Add(self.taskList)
+    self.inventory = Label("lblInventory", Fonts.text, "", 760, 50, 41, 2.0)
+    self:Add(self.inventory)
+    self.subtitle = Label("lblSubtitle", Fonts.text, "", 960, 990, 41, 2.0)
+    self.subtitle:SetTextAlignment("center", "top")
+    self.subtitle:SetBgColor(150, 0, 0, 0)
+    self:Add(self.subtitle)
+    local menu = MenuButton("btnMenu", Text("MENU_BACK"), Layout.menu, self, "OnMenu")
+    menu:SetScale(0.6)
+    menu:SetZ(42)
+    self:Add(menu)
+
+    self:Build()
+    self:Refresh()
+    return true
+end
+
+function Room:onEnter()
+    Game.room = self
+    StartMusic(self.music)
+    Log("entered " .. self:GetName())
+    return true
+end
+
+function Room:onLeave()
+    if Game.room == self then
+        Game.room = nil
+    end
+    return true
+end
+
+function Room:Refresh()
+    self.taskList:SetText(TaskListText())
+    local carrying = Game.profile.items.key and Text("ITEM_KEY") or Text("INVENTORY_NONE")
+    self.inventory:SetText(Text("INVENTORY") .. carrying)
+end
+
+-- A line at the bottom of the room for a few seconds.
+function Room:Say(key)
+    self.subtitle:SetText(Text(key))
+    self.sayTime = 4
+end
+
+function Room:onUpdate(dt)
+    if self.sayTime then
+        self.sayTime = self.sayTime - dt
+        if self.sayTime <= 0 then
+            self.sayTime = nil
+            self.subtitle:SetText("")
+        end
+    end
+end
+
+function Room:onGameObjectClick(object)
+    local handler = self["Click_" .. object:GetName()]
+    if handler then
+        handler(self, object)
+    end
+    return true
+end
+
+-- A right press looks at the object: a voice line where it has one, and the
+-- text of the look always.
+function Room:onGameObjectRightDown(object)
+    local look = self.looks and self.looks[object:GetName()]
+    if look then
+        Log("look at " .. object:GetName())
+        if look.voice then
+            Game.voices[look.voice]:Play(false)
+        end
+        self:Say(look.text)
+    end
+    return true
+end
+
+function Room:OnMenu(button)
+    Log("back to the title")
+    SaveProfile("menu")
+    ResetCursor()
+    self:FadeOut()
+    ShowTitle()
+end
+
+function RefreshHud()
+    if Game.room then
+        Game.room:Refresh()
+    end
+end
+
+-- The hall: the key on the table, the door to the study, a painting to look
+-- at, a candle that flares now and then and a swinging lantern whose glow
+-- follows it.
+class 'Hall' (Room)
+
+function Hall:__init()
+    Room.__init(self, "hall")
+    self.background = "hall.png"
+    self.music = "hall"
+    self.looks = {
+        painting = {voice = "painting", text = "LOOK_PAINTING"},
+        key = {text = "LOOK_KEY"},
+        door = {text = "LOOK_DOOR"},
+    }
+end
+
+function Hall:Build()
+    self:Thing("painting", "objects/painting.png", Layout.painting, 2, "look")
+    local doorTexture = Game.profile.tasks.open_door and "objects/door_open.png" or "objects/door_closed.png"
+    self:Thing("door", doorTexture, Layout.hallDoor, 2, "exit")
+    if not Game.profile.items.key then
+        self:Thing("key", "objects/key.png", Layout.key, 3, "hand")
+    end
+
+    -- The candle's flame flickers through its frames and flares at random.
+    local flame = CreateAnimation(HALL_TEXTURES .. "objects/candle.png", 0, 0, 48, 120, 4, 8)
+    flame:Play()
+    local candle = self:CreateObject("candle", flame, Layout.candle.x, Layout.candle.y, 2, 0, 1.5, 1.5)
+    local flare = CreateAnimator()
+    flare:SetKey(5, 0, 1.5)
+    flare:SetKey(5, 0.25, 1.75)
+    flare:SetKey(5, 0.6, 1.5)
+    flare:SetKey(4, 0, 1)
+    flare:SetKey(4, 0.25, 0.8)
+    flare:SetKey(4, 0.6, 1)
+    candle:Add(flare)
+    local trigger = CreateRandomAnimationHelper(flare)
+    trigger:SetIntervalDistribution(1.5, 4)
+    self:Add(trigger)
+    trigger:Go()
+
+    -- The lantern swings from the ceiling; its glow is not its child but
+    -- follows it through a transform link, and so keeps its own place in
+    -- the draw order above the lantern.
+    local lanternImage = CreateAnimationByTextureName(HALL_TEXTURES .. "objects/lantern.png")
+    lanternImage:SetHotSpot(40, 0)
+    local lantern = self:CreateObject("lantern", lanternImage, Layout.lantern.x, Layout.lantern.y, 4, 0, 1.4, 1.4)
+    local swing = CreateAnimator()
+    swing:SetKey(3, 0, -0.12)
+    swing:SetKey(3, 1.6, 0.12)
+    swing:SetMode(12)
+    lantern:Add(swing)
+    swing:Play()
+    local glow = Picture("lanternGlow", HALL_TEXTURES .. "objects/glow.png", 0, 0, 5)
+    self:Add(glow)
+    LinkElementsTranformations(lantern, glow, false)
+    glow:SetXY(40, 210)
+end
+
+function Hall:Click_key(object)
+    Log("picked up key")
+    Game.profile.items.key = true
+    local burst = CreateParticleSystem("data/particles/burst.particle",
+                                       CreateAnimationByTextureName(HALL_TEXTURES .. "particles/dot.png"))
+    burst:SetZ(6)
+    self:Add(burst)
+    burst:MoveTo(Layout.key.x, Layout.key.y)
+    burst:Fire()
+    GetAudioManager():PlaySound("pickup", false)
+    self:RemoveObject("key")
+    ResetCursor()
+    CompleteTask("find_key")
+    self:Refresh()
+end
+
+function Hall:Click_door(object)
+    if Game.profile.tasks.open_door then
+        GetAudioManager():PlaySound("door", false)
+        EnterRoom("study")
+    elseif Game.profile.items.key then
+        Log("door opened")
+        object:SetAnimation(CreateAnimationByTextureName(HALL_TEXTURES .. "objects/door_open.png"))
+        GetAudioManager():PlaySound("door", false)
+        self:Say("DOOR_UNLOCKED")
+        CompleteTask("open_door")
+    else
+        Log("door locked")
+        GetAudioManager():PlaySound("locked", false)
+        self:Say("DOOR_LOCKED")
+    end
+end
+
+-- The study: the chest to open and the door back to the hall.
+class 'Study' (Room)
+
+function Study:__init()
+    Room.__init(self, "study")
+    self.background = "study.png"
+    self.music = "study"
+    self.looks = {chest = {voice = "chest", text = "LOOK_CHEST"}}
+end
+
+function Study:Build()
+    self:Thing("door", "objects/door_open.png", Layout.studyDoor, 2, "exit")
+    local chestTexture = Game.profile.tasks.open_chest and "objects/chest_open.png" or "objects/chest_closed.png"
+    self:Thing("chest", chestTexture, Layout.chest, 3, "hand")
+end
+
+function Study:Click_door(object)
+    GetAudioManager():PlaySound("door", false)
+    EnterRoom("hall")
+end
+
+function Study:Click_chest(object)
+    if Game.profile.tasks.open_chest then
+        return
+    end
+    Log("chest opened")
+    object:SetAnimation(CreateAnimationByTextureName(HALL_TEXTURES .. "objects/chest_open.png"))
+    GetAudioManager():PlaySound("chest", false)
+    CompleteTask("open_chest")
+end
+
+local ROOMS = {hall = Hall, study = Study}
+
+function IsRoom(name)
+    return ROOMS[name] ~= nil
+end
+
+-- The screen on top (the title or the room left) fades out; the room is
+-- built anew from the profile, which is saved first.
+function EnterRoom(name)
+    local stack = GetMorvex():GetMainScreenStack()
+    local top = stack:Top()
+    if top then
+        top:FadeOut()
+    end
+    Game.profile.room = name
+    SaveProfile("room " .. name)
+    ShowScreen(ROOMS[name])
+end
+
+function StartGame(name)
+    BuildTasks()
+    EnterRoom(IsRoom(name) and name or "hall")
+end

@@ -1,0 +1,151 @@
+-- Small helpers shared by the screens: texts, labels, buttons, sprites and
+-- the log.
+
+Fonts = {
+    big = "data/fonts/Georgia_30_yellow.fnt",
+    text = "data/fonts/Georgia_14_01.fnt",
+    list = "data/fonts/task_list_16.fnt",
+}
+
+function Log(text)
+    MLog(2, "sample: " .. text)
+end
+
+-- Every text the player sees comes from the string table.
+function Text(key, ...)
+    local text = GetLocalizedString(key)
+    if select("#", ...) > 0 then
+        return string.format(text, ...)
+    end
+    return text
+end
+
+-- A script-made screen or task: the creation reference is given up at once,
+-- so that the script value is its only owner until the engine takes it over.
+function New(class, ...)
+    local object = class(...)
+    object:Release()
+    return object
+end
+
+function Label(name, font, text, x, y, z, scale)
+    local label = CreateSimpleLabel(name)
+    label:SetFont(font)
+    label:SetText(text)
+    label:SetXY(x, y)
+    label:SetZ(z or 10)
+    if scale then
+        label:SetFontScale(scale)
+    end
+    label:SetIgnoresMouse(true)
+    return label
+end
+
+-- A sprite of a whole texture, centred on (x, y).
+function Picture(name, texture, x, y, z, scale)
+    local sprite = CreateSprite()
+    sprite:SetName(name)
+    sprite:SetAnimation(CreateAnimationByTextureName(texture))
+    sprite:SetXY(x, y)
+    sprite:SetZ(z or 0)
+    if scale then
+        sprite:SetScale(scale)
+    end
+    sprite:SetIgnoresMouse(true)
+    return sprite
+end
+
+-- The purple menu button: a four-band texture, a caption, the hover and
+-- click sounds and the hand cursor. `target[method](target, button)` runs on
+-- a click.
+function MenuButton(name, caption, point, target, method)
+    local button = CreateSimpleButton(name, "data/textures/gui/button.png")
+    button:SetXY(point.x, point.y)
+    button:SetZ(20)
+    button:SetHoverSound("hover")
+    button:SetActionSound("click")
+    button:SetCursorName("hand")
+    button:SetAction(method, target)
+    local label = button:GetCaption()
+    label:SetFont(Fonts.big)
+    label:SetFontScale(1.0)
+    label:SetText(caption)
+    label:SetTextColor(255, 255, 245, 225)
+    label:SetVisible(true)
+    return button
+end
+
+-- Loads every sound, voice and music track once.
+function LoadAudio()
+    local sounds = {
+        hover = "data/sound/ui/hover.ogg",
+        click = "data/sound/ui/click.ogg",
+        pickup = "data/sound/pickup.ogg",
+        door = "data/sound/door.ogg",
+        chest = "data/sound/chest.ogg",
+        locked = "data/sound/locked.ogg",
+    }
+    for name, file in pairs(sounds) do
+        if not LoadSound(name, file) then
+            Log("sound " .. name .. " did not load")
+        end
+    end
+    for name, file in pairs({painting = "data/voice/painting.ogg", chest = "data/voice/chest.ogg"}) do
+        if not LoadVoice(name, file) then
+            Log("voice " .. name .. " did not load")
+        end
+    end
+    for name, file in pairs({title = "data/music/title.ogg", hall = "data/music/hall.ogg",
+                             study = "data/music/study.ogg"}) do
+        if not LoadMusic(name, file) then
+            Log("music " .. name .. " did not load")
+        end
+    end
+end
+
+-- One piece of music at a time, faded in over the one before.
+function StartMusic(name)
+    if Game.music == name then
+        return
+    end
+    Game.music = name
+    GetAudioManager():PlayMusic(name, true)
+    Log("music " .. name)
+end
+
+-- The named cursors: the arrow is the default, the others show over things.
+function LoadCursors(app)
+    local cursors = {
+        {"arrow", "data/textures/cursors/arrow.png", 3, 3},
+        {"hand", "data/textures/cursors/take.png", 24, 24},
+        {"look", "data/textures/cursors/look.png", 20, 20},
+        {"exit", "data/textures/cursors/exit.png", 24, 24},
+    }
+    for _, c in ipairs(cursors) do
+        local cursor = CreateCursorByTextureName(c[1], c[2])
+        cursor:GetAnimation():SetHotSpot(c[3], c[4])
+        if c[1] == "arrow" then
+            app:SetDefaultCursor(cursor)
+        else
+            app:AddCursor(cursor)
+        end
+    end
+end
+
+-- A new screen of the class on top of the main stack, entered. A screen is
+-- built anew each time it is shown: one shown before faded out and is gone.
+function ShowScreen(class)
+    ResetCursor()
+    local screen = New(class)
+    GetMorvex():GetMainScreenStack():Push(screen)
+    screen:Enter()
+    return screen
+end
+
+-- Back to the arrow. An object that goes away (the key picked up, a screen
+-- faded out) while the pointer is over it gets no exit from the pointer, so
+-- the cursor it chose would stay: whatever takes a thing away calls this.
+function ResetCursor()
+    local app = GetMorvex()
+    app:SetDefaultCursor(app:GetCursorByName("arrow"))
+end
