@@ -477,7 +477,6 @@ int main(int argc, char** argv)
     ok &= Cursor(t + "cursors/take.png", 1);
     ok &= Cursor(t + "cursors/look.png", 2);
     ok &= Cursor(t + "cursors/exit.png", 3);
-    ok &= Frame(t + "gui/slider_frame.png", 600, 40, Rgb(255, 240, 200));
     ok &= Bar(t + "gui/slider_fill.png", 600, 40, Rgb(60, 40, 90), Rgb(200, 110, 200));
     ok &= Knob(t + "gui/slider_knob.png");
     ok &= Frame(t + "gui/progress_frame.png", 600, 36, Rgb(255, 240, 200));

@@ -70,7 +70,7 @@ function ProcessConsoleCommand(console, command)
     end
     local handler = ConsoleCommands[params[1] or ""]
     if not handler then
-        return "Command not found: '" .. command .. "'"
+        return Text("CONSOLE_UNKNOWN", command)
     end
     local answer = handler(params) or ""
     if answer ~= "" then

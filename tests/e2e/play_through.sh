@@ -189,10 +189,12 @@ xdotool mousemove --window "$wid" "$((px - knob / 2 + 4))" "$py"
 sleep 0.2
 xdotool mouseup 1
 sleep 0.3
+# The text field takes one character a frame: the keys come slowly.
 for _ in 1 2 3 4 5 6 7 8; do
     xdotool key BackSpace
+    sleep 0.15
 done
-xdotool type --delay 60 "Ada"
+xdotool type --delay 150 "Ada"
 sleep 0.5
 click optionsBack
 wait_log "sample: options closed: name Ada, music volume 0.2"
@@ -238,8 +240,9 @@ xdotool type --delay 60 "hello"
 xdotool key Return
 wait_log "sample: console command hello"
 wait_log "sample: console answer Hello, Ada. No game is running."
-# The console's panel darkens the top of the screen.
-look console "at 200 50: r < 10 and g < 10 and b < 30" "at 200 700: $NIGHT"
+# The console's panel darkens the top of the screen, with its green lines on it.
+look console "any 1800 120 40: r < 10 and g < 10 and b < 30" "any 300 120 150: g > 150 and r < 60 and b < 60" \
+    "at 200 700: $NIGHT"
 xdotool type --delay 60 "close"
 xdotool key Return
 wait_log "sample: console closed"
