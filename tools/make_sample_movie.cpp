@@ -1,7 +1,7 @@
 // Generator of the sample game's movies, Theora in Ogg:
 //   make_sample_movie OUTPUT.ogv          the test movie: one second of eight
 //                                         colour bars scrolling left, 160x96
-//   make_sample_movie --logo OUTPUT.ogv   the logo: three seconds of a sun
+//   make_sample_movie --logo OUTPUT.ogv   the logo: five seconds of a sun
 //                                         rising behind two peaks, 320x176
 // Both at 25 frames a second. Run by hand through tools/make_sample_movie.sh
 // and tools/make_sample_game.sh; the outputs are committed.
@@ -23,7 +23,7 @@ sample_movie::Yuv FromRgb(double r, double g, double b)
             clamp(0.439 * r - 0.368 * g - 0.071 * b + 128)};
 }
 
-// The sun climbs and brightens over the first two seconds; the peaks stay.
+// The sun climbs and brightens over two thirds of the movie; the peaks stay.
 sample_movie::Yuv LogoPixel(int frame, int x, int y, int frames)
 {
     const double t = std::min(1.0, frame / (frames * 0.66));
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
         sample_movie::MovieFormat format;
         format.frameWidth = format.picWidth = 320;
         format.frameHeight = format.picHeight = 176;
-        format.frames = 75;
+        format.frames = 125;
         format.quality = 40;
         const std::string movie = sample_movie::EncodeMovie(
             format, [&](int frame, int x, int y) { return LogoPixel(frame, x, y, format.frames); });

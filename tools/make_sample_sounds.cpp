@@ -213,12 +213,12 @@ int main(int argc, char** argv)
     ok &= Write(d + "/music/study.ogg",
                 Music({{E3, G3, B3}, {C4, E4, G4}, {A3, C4, E4}, {B3, D4, F4}}, 2.4, 0.22));
 
-    // The logo's sound track: a rising chime over a low swell, three seconds.
-    Samples logo = Silence(3.0);
-    Tone(logo, 0.0, 3.0, C4 / 2, 0.3, 0.8, 2);
+    // The logo's sound track: a rising chime over a low swell, five seconds.
+    Samples logo = Silence(5.0);
+    Tone(logo, 0.0, 5.0, C4 / 2, 0.3, 0.6, 2);
     const double chime[5] = {C4 * 2, E4 * 2, G4 * 2, B3 * 4, C4 * 4};
     for (int n = 0; n < 5; ++n)
-        Tone(logo, 0.3 + n * 0.3, 2.4 - n * 0.3, chime[n], 0.22, 2.0);
+        Tone(logo, 0.5 + n * 0.5, 4.4 - n * 0.5, chime[n], 0.22, 1.5);
     ok &= Write(d + "/sound/logo.ogg", logo);
     return ok ? 0 : 1;
 }

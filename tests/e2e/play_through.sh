@@ -88,14 +88,22 @@ click() {
     move "$1"
     xdotool click "${2:-1}"
 }
-# Checks of look.py on a screenshot taken now.
+# Checks of look.py on screenshots, taken until one passes: on a busy
+# machine the frame that shows a step may come a while after its log line.
 look() {
-    local name=$1
+    local name=$1 attempt
     shift
-    xwd -root -silent >"shot-$run-$name.xwd" || fail "no screenshot"
-    python3 "$PLAY_HERE/look.py" "shot-$run-$name.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@" >"look-$run-$name.txt" ||
-        { cat "look-$run-$name.txt"; fail "the screen does not show $name"; }
-    rm -f "shot-$run-$name.xwd"
+    for attempt in $(seq 20); do
+        xwd -root -silent >"shot-$run-$name.xwd" || fail "no screenshot"
+        if python3 "$PLAY_HERE/look.py" "shot-$run-$name.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "$@" \
+            >"look-$run-$name.txt"; then
+            rm -f "shot-$run-$name.xwd"
+            return 0
+        fi
+        sleep 0.5
+    done
+    cat "look-$run-$name.txt"
+    fail "the screen does not show $name"
 }
 ended() {
     for _ in $(seq 300); do
@@ -121,7 +129,8 @@ DARK='r < 45 and g < 40 and b < 60'
 # the options, and Quit.
 start
 wait_log "sample: logo playing"
-look logo "at 960 540: r + g + b > 60"
+# The logo's white peaks over the black around the movie.
+look logo "at 760 668: r > 200 and g > 200 and b > 200" "at 100 100: r + g + b < 10"
 click center
 wait_log "sample: logo skipped"
 wait_log "sample: title shown, continue false"
