@@ -123,28 +123,4 @@ inline Record Sparks()
     return r;
 }
 
-// The sample game's pick-up burst: a short ring of golden sparks thrown out
-// in every direction, slowing and fading within a second.
-inline Record Burst()
-{
-    Record r;
-    r.rate = 400;
-    r.lifetime = 0.15f;
-    r.lifeMin = 0.4f;
-    r.lifeMax = 0.8f;
-    r.direction = 0.0f;
-    r.spread = 6.2831855f;
-    r.speedMin = 160.0f;
-    r.speedMax = 320.0f;
-    r.radialMin = -120.0f;
-    r.radialMax = -60.0f;
-    r.sizeStart = 1.4f;
-    r.sizeEnd = 0.3f;
-    r.sizeVar = 0.2f;
-    r.colourStart = {1.0f, 0.9f, 0.4f, 1.0f};
-    r.colourEnd = {1.0f, 0.5f, 0.1f, 0.0f};
-    r.colourVar = 0.1f;
-    return r;
-}
-
 } // namespace make_particles
