@@ -233,8 +233,10 @@ TEST_F(EngineFiles, RandomGeneratorGivesTheSameSequenceForASeed)
     EXPECT_FLOAT_EQ(eng->Random_Float(-10, 10), a);
     EXPECT_EQ(eng->Random_Int(7, 3), 7) << "max below min gives min";
     EXPECT_EQ(eng->Random_Int(4, 4), 4);
-    const int wide = eng->Random_Int(INT_MIN, INT_MAX);
-    (void)wide;
+    // The whole 32-bit range: the mixed seed itself, from INT_MIN on.
+    eng->Random_Seed(5);
+    const uint32_t next = 5u * 214013u + 2531011u;
+    EXPECT_EQ(eng->Random_Int(INT_MIN, INT_MAX), static_cast<int>(0x80000000u + (next ^ (next >> 15))));
     for (int i = 0; i < 200; ++i)
     {
         const int r = eng->Random_Int(-3, 3);

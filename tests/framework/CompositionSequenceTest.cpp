@@ -356,15 +356,16 @@ TEST_F(CompositionTest, EndActionsMayDestroyClearOrReplaceThemselves)
     {
         bool destroysOnEnd;
         std::function<void(CompositionSequence*)> hook;
+        bool staysInTree;
     };
     ph::Pointer<RecordingAction> replacement(new RecordingAction(), ph::Adopt);
     const Case cases[] = {
-        {false, [](CompositionSequence* s) { s->Destroy(); }},
-        {true, [](CompositionSequence* s) { s->Destroy(); }},
-        {false, [](CompositionSequence* s) { s->ClearEndAction(); }},
-        {true, [&](CompositionSequence* s) { s->SetEndAction(replacement.get()); }},
-        {false, [](CompositionSequence* s) { s->DetachAllChildren(); }},
-        {false, [](CompositionSequence* s) { s->Play(); }},
+        {false, [](CompositionSequence* s) { s->Destroy(); }, false},
+        {true, [](CompositionSequence* s) { s->Destroy(); }, false},
+        {false, [](CompositionSequence* s) { s->ClearEndAction(); }, true},
+        {true, [&](CompositionSequence* s) { s->SetEndAction(replacement.get()); }, false},
+        {false, [](CompositionSequence* s) { s->DetachAllChildren(); }, true},
+        {false, [](CompositionSequence* s) { s->Play(); }, true},
     };
     int index = 0;
     for (const Case& c : cases)
@@ -373,11 +374,19 @@ TEST_F(CompositionTest, EndActionsMayDestroyClearOrReplaceThemselves)
         wf::CompositionSequence* s = new CompositionSequence();
         root->Add(s);
         AddMover(1, 10, s);
+        // Counted outside the action, which may be gone once it has run.
+        int ran = 0;
+        float endedAt = -1;
         {
             // The action's only holder is the sequence, and the sequence's
             // only holder the tree.
             RecordingAction* a = new RecordingAction();
-            a->hook = c.hook;
+            a->hook = [&](CompositionSequence* sequence)
+            {
+                ++ran;
+                endedAt = sequence->GetCurrentTime();
+                c.hook(sequence);
+            };
             s->SetEndAction(a);
             a->Release();
             s->Release();
@@ -386,8 +395,16 @@ TEST_F(CompositionTest, EndActionsMayDestroyClearOrReplaceThemselves)
         s->SetDestroysOnEnd(c.destroysOnEnd);
         s->Play();
         Frame(0.3f);
+        EXPECT_EQ(ran, 0) << "not before the end";
         Frame(0.3f);
+        EXPECT_EQ(ran, 1) << "in the frame that passes the duration";
+        EXPECT_FLOAT_EQ(endedAt, 0.6f);
         Frame(0.3f);
+        EXPECT_EQ(ran, 1) << "once";
+        bool inTree = false;
+        for (size_t i = 0; i < root->GetChildCount(); ++i)
+            inTree = inTree || root->GetChildAt(i) == s;
+        EXPECT_EQ(inTree, c.staysInTree);
     }
     EXPECT_EQ(replacement->calls, 0);
 }

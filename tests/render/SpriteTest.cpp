@@ -180,8 +180,12 @@ TEST_F(SpriteGeometry, HitTestWrapsTexelsWithAModulo)
     ph::Pointer<pr::Sprite> s(new pr::Sprite(texture.get(), 128.0f * 1000, 64.0f * 1000, 8, 8), ph::Adopt);
     EXPECT_TRUE(s->HitTestPixel(3, 2));
     EXPECT_FALSE(s->HitTestPixel(4, 2));
+    // So far out that the point's own offset is lost in single precision: the
+    // texel wraps at once onto (0, 0), and the answer is that texel's alpha.
     ph::Pointer<pr::Sprite> huge(new pr::Sprite(texture.get(), 1e30f, 1e30f, 8, 8), ph::Adopt);
-    huge->HitTestPixel(1, 1); // returns at once, whatever it answers
+    EXPECT_FALSE(huge->HitTestPixel(1, 1));
+    texture->SetAlpha(0, 0, 255);
+    EXPECT_TRUE(huge->HitTestPixel(1, 1));
 }
 
 TEST_F(SpriteGeometry, UntexturedSpriteDrawsItsColourWithoutTexture)
