@@ -9,9 +9,9 @@
 #include "tests/foundation/ZipFixtures.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestLog.h"
+#include "tests/support/ToneFile.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <chrono>
 #include <cmath>
@@ -52,20 +52,7 @@ public:
     // A sine tone of `seconds`, 16-bit WAV. `name` may hold one folder.
     void Tone(const std::string& name, double seconds, int rate = 22050, int channels = 1)
     {
-        const std::string path = File(name);
-        SF_INFO info{};
-        info.channels = channels;
-        info.samplerate = rate;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        const int frames = static_cast<int>(seconds * rate);
-        std::vector<short> samples;
-        for (int f = 0; f < frames; ++f)
-            for (int c = 0; c < channels; ++c)
-                samples.push_back(static_cast<short>(8000 * std::sin(2.0 * M_PI * 440.0 * f / rate)));
-        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-        ASSERT_NE(file, nullptr) << path;
-        EXPECT_EQ(sf_writef_short(file, samples.data(), frames), frames);
-        sf_close(file);
+        ASSERT_TRUE(testing_support::WriteTone(File(name), seconds, rate, channels)) << name;
     }
 
     // A RIFF header with nothing a decoder can read behind it.

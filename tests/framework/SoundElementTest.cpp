@@ -10,9 +10,9 @@
 #include "framework/VoiceElement.h"
 #include "framework/VoiceElementLuaApi.h"
 #include "tests/support/TestLog.h"
+#include "tests/support/ToneFile.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <cstdio>
@@ -55,18 +55,7 @@ protected:
 
     void Tone(const std::string& file)
     {
-        const int rate = 22050, frames = 3 * rate;
-        SF_INFO info{};
-        info.channels = 1;
-        info.samplerate = rate;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        std::vector<short> samples(frames);
-        for (int f = 0; f < frames; ++f)
-            samples[f] = static_cast<short>(8000 * std::sin(2.0 * M_PI * 440.0 * f / rate));
-        SNDFILE* out = sf_open((m_folder + "/" + file).c_str(), SFM_WRITE, &info);
-        ASSERT_NE(out, nullptr);
-        EXPECT_EQ(sf_writef_short(out, samples.data(), frames), frames);
-        sf_close(out);
+        ASSERT_TRUE(testing_support::WriteTone(m_folder + "/" + file, 3.0)) << file;
     }
 
     size_t LinesWith(const std::string& text) const

@@ -10,8 +10,7 @@
 #include "game/MorvexGUIElement.h"
 #include "render/Animation.h"
 #include "tests/render/RenderTestSupport.h"
-
-#include <sndfile.h>
+#include "tests/support/ToneFile.h"
 
 #include <cmath>
 #include <map>
@@ -249,18 +248,7 @@ public:
         const char* made = mkdtemp(name);
         m_path = made ? made : "/tmp";
         ph::FileSystem::Instance()->SetBasePath(m_path + "/");
-        SF_INFO info{};
-        info.channels = 1;
-        info.samplerate = 22050;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        std::vector<short> samples(22050 * 2);
-        for (size_t f = 0; f < samples.size(); ++f)
-            samples[f] = static_cast<short>(8000 * std::sin(2.0 * M_PI * 440.0 * f / 22050));
-        if (SNDFILE* file = sf_open((m_path + "/tone.wav").c_str(), SFM_WRITE, &info))
-        {
-            sf_writef_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-            sf_close(file);
-        }
+        testing_support::WriteTone(m_path + "/tone.wav", 2.0);
     }
     ~SoundFolder()
     {
