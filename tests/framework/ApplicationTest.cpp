@@ -7,7 +7,9 @@
 
 #include "foundation/FileSystem.h"
 #include "framework/ApplicationLuaApi.h"
+#include "framework/AudioManager.h"
 #include "framework/Console.h"
+#include "framework/Cursor.h"
 #include "framework/GUIControl.h"
 #include "framework/ObjectLuaApi.h"
 #include "framework/ScriptHost.h"
@@ -17,8 +19,10 @@
 #include "platform/d3d8/D3D8Recording.h"
 #include "platform/win32/Win32Messages.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestLog.h"
+#include "tests/support/ToneFile.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -717,6 +721,91 @@ TEST_F(ApplicationTest, FocusChangesFollowTheWindowAndRecheckTheDesktop)
     EXPECT_NE(app->GetAppFlags() & Application::FlagWindowActive, 0u);
     EXPECT_TRUE(app->IsFullScreenForced());
     EXPECT_TRUE(app->IsFullScreen());
+}
+
+TEST_F(ApplicationTest, LosingTheFocusPausesTheAudioAndRegainingItResumesIt)
+{
+    ASSERT_TRUE(StartWindowed());
+    ph::FileSystem::Instance()->SetBasePath(folder);
+    ASSERT_TRUE(testing_support::WriteTone(folder + "theme.wav", 3.0));
+    wf::AudioTrack* music = wf::AudioManager::Instance()->addMusic("theme", "theme.wav");
+    wf::AudioTrack* stopped = wf::AudioManager::Instance()->addSound("click", "theme.wav");
+    ASSERT_TRUE(music && stopped);
+    music->Play();
+    ASSERT_TRUE(music->IsPlaying());
+    app->OnFocusLost();
+    EXPECT_FALSE(music->IsPlaying());
+    app->OnFocusGained();
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_FALSE(stopped->IsPlaying()) << "only what played before goes on";
+}
+
+// The frame draws in the scaled transform, and the software cursor on top at
+// the logical mouse position, only while a cursor is set, shown, the window
+// active and the mouse over it.
+TEST_F(ApplicationTest, TheFrameDrawsScaledAndTheCursorOnlyWhenItCanBeSeen)
+{
+    ASSERT_TRUE(StartWindowed());
+    rendertest::RecordingEngine recorder;
+    ph::Pointer<rendertest::FakeTexture> texture(new rendertest::FakeTexture(8, 8, 8, 8), ph::Adopt);
+    ph::Pointer<pr::Animation> image(new pr::Animation(1, 1, texture.get(), 0, 0, 8, 8), ph::Adopt);
+    ph::Pointer<wf::Cursor> cursor(new wf::Cursor(), ph::Adopt);
+    cursor->SetAnimation(image.get());
+    app->SetCursor(cursor.get());
+    app->SetCursorDisplayMode(wf::CursorSoftware);
+    ENG_Impl* eng = EngineContext::engineInstance;
+    eng->mouseX = 40;
+    eng->mouseY = 30;
+    eng->mouseOver = true;
+    app->UpdateMousePosition();
+    // The cursor image is drawn about its centre.
+    auto centre = [&](int axis)
+    {
+        const engQuad& q = recorder.quads[0];
+        return axis == 0 ? (q.v[0].x + q.v[2].x) / 2 : (q.v[0].y + q.v[2].y) / 2;
+    };
+    auto frame = [&]()
+    {
+        recorder.quads.clear();
+        recorder.transforms.clear();
+        app->RenderFrame();
+        return recorder.quads.size();
+    };
+
+    ASSERT_EQ(frame(), 1u);
+    EXPECT_TRUE(recorder.transforms.empty()) << "an unscaled window sets no transform";
+    EXPECT_EQ(centre(0), 40);
+    EXPECT_EQ(centre(1), 30);
+
+    app->SetScale(2, 2);
+    app->UpdateMousePosition();
+    ASSERT_EQ(frame(), 1u);
+    EXPECT_EQ(centre(0), 20) << "the logical position, scaled by the engine";
+    EXPECT_EQ(centre(1), 15);
+    ASSERT_EQ(recorder.transforms.size(), 2u);
+    EXPECT_EQ(recorder.transforms[0].quadsBefore, 0u);
+    EXPECT_EQ(recorder.transforms[0].args, (std::array<float, 7>{0, 0, 0, 0, 0, 2, 2}));
+    EXPECT_EQ(recorder.transforms[1].quadsBefore, 1u) << "reset after the cursor";
+    EXPECT_EQ(recorder.transforms[1].args, (std::array<float, 7>{}));
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> take, giveBack;
+    } conditions[] = {
+        {"no cursor", [&] { app->SetCursor(nullptr); }, [&] { app->SetCursor(cursor.get()); }},
+        {"hidden", [&] { app->SetCursorVisible(false); }, [&] { app->SetCursorVisible(true); }},
+        {"inactive", [&] { app->OnFocusLost(); }, [&] { app->OnFocusGained(); }},
+        {"mouse away", [&] { eng->mouseOver = false; }, [&] { eng->mouseOver = true; }},
+    };
+    for (const auto& c : conditions)
+    {
+        c.take();
+        EXPECT_EQ(frame(), 0u) << c.what;
+        EXPECT_EQ(recorder.transforms.size(), 2u) << c.what;
+        c.giveBack();
+        EXPECT_EQ(frame(), 1u) << c.what;
+    }
 }
 
 TEST_F(ApplicationTest, TheGuiControlsReachTheApplicationThroughTheirHost)

@@ -4,6 +4,8 @@
 #include "foundation/Rect.h"
 #include "framework/GeometryLuaApi.h"
 #include "framework/ObjectLuaApi.h"
+#include "tests/foundation/ZipFixtures.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +96,25 @@ TEST_F(ScriptHostTest, DoFileRunsFromTheBaseFolderAndReportsAMissingFile)
     std::remove((std::string(dir) + "/s.lua").c_str());
     rmdir(dir);
     ph::FileSystem::Instance()->SetBasePath("");
+}
+
+// With an archive mounted, scripts come out of it, each run whole: a script
+// whose last byte is part of its last statement keeps it.
+TEST_F(ScriptHostTest, DoFileFromAMountedArchiveRunsTheWholeEntry)
+{
+    testing_support::TempFolder folder(true);
+    ph::FileSystem* fs = ph::FileSystem::Instance();
+    ASSERT_TRUE(foundation_test::MakeZip(
+        folder.File("pack.zip"), {{"scripts/s.lua", "packed = 42"}, {"broken.lua", "this is not lua"}}));
+    ASSERT_TRUE(fs->MountArchive("pack.zip", "", false));
+    EXPECT_TRUE(host->DoFile("scripts/s.lua"));
+    EXPECT_EQ(Number("packed"), 42);
+    EXPECT_FALSE(host->DoFile("missing.lua"));
+    EXPECT_FALSE(host->DoFile("broken.lua"));
+    const auto errors = Errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), "Lua do string error:");
+    fs->UnmountArchive();
 }
 
 TEST_F(ScriptHostTest, CallFunctionOfAMissingGlobalLogsTwoLines)

@@ -20,8 +20,11 @@ extern "C"
 #include <lauxlib.h>
 }
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -183,6 +186,52 @@ TEST_F(GameScreenTest, RandomSelectionsDrawFromTheObjectsInNameOrder)
     EXPECT_EQ(Text("n"), "3");
     EXPECT_EQ(Text("first"), "B");
     EXPECT_EQ(Text("none"), "nil");
+}
+
+// The shuffled order of "GetRandomObjects" is kept for 100 calls, each
+// walking it from a random start (so every full selection is a turn of the
+// same cycle), and built anew at the 101st call and whenever the number of
+// objects changed. A rebuild draws from the generator that scripts share once
+// per object, a kept order only once, for its start.
+TEST_F(GameScreenTest, TheRandomOrderIsKeptForAHundredCallsAndRebuiltWhenTheObjectsChange)
+{
+    for (const char* name : {"a", "b", "c", "d"})
+        Make(name);
+    // The names of a full selection, turned to start at "a", and the draws the
+    // call took from the generator.
+    std::vector<std::string> cycle;
+    auto call = [&]()
+    {
+        std::srand(77);
+        std::vector<int> sequence(10);
+        for (int& value : sequence)
+            value = std::rand();
+        std::srand(77);
+        cycle.clear();
+        for (const auto& object : screen->GetRandomObjects(10, {}))
+            cycle.push_back(object->GetName());
+        std::rotate(cycle.begin(), std::find(cycle.begin(), cycle.end(), "a"), cycle.end());
+        const int next = std::rand();
+        return static_cast<int>(std::find(sequence.begin(), sequence.end(), next) - sequence.begin());
+    };
+    call(); // whatever an earlier selection left
+    Make("e");
+    EXPECT_EQ(call(), 5) << "a new count: four swaps and the start";
+    const std::vector<std::string> first = cycle;
+    EXPECT_EQ(first.size(), 5u);
+    for (int i = 2; i <= 100; ++i)
+    {
+        ASSERT_EQ(call(), 1) << "call " << i;
+        ASSERT_EQ(cycle, first) << "call " << i;
+    }
+    EXPECT_EQ(call(), 5) << "the 101st call builds a new order";
+    const std::vector<std::string> second = cycle;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(call(), 1);
+    EXPECT_EQ(cycle, second);
+    Make("f");
+    EXPECT_EQ(call(), 6) << "one more object: a new order at once";
+    EXPECT_EQ(cycle.size(), 6u);
 }
 
 TEST_F(GameScreenTest, ANewObjectsRootTakesTheObjectsAndRetiresTheOldOne)

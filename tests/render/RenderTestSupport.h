@@ -102,6 +102,13 @@ public:
     }
 
     std::vector<engQuad> quads;
+    // Each engine transform with the number of quads drawn before it.
+    struct Transform
+    {
+        size_t quadsBefore;
+        std::array<float, 7> args; // x, y, dx, dy, rotation, hscale, vscale
+    };
+    std::vector<Transform> transforms;
     std::vector<std::array<int, 4>> clips;
     std::vector<uint32_t> clears;
     std::vector<std::string> logLines;
@@ -210,6 +217,7 @@ public:
     void Gfx_SetTransform(float x, float y, float dx, float dy, float rotation, float hscale,
                           float vscale) override
     {
+        transforms.push_back(Transform{quads.size(), {x, y, dx, dy, rotation, hscale, vscale}});
     }
     engTarget Target_Create(int width, int height, bool zbuffer) override { return nullptr; }
     void Target_Free(engTarget target) override {}

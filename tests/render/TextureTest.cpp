@@ -1,5 +1,8 @@
 #include "tests/render/RenderTestSupport.h"
 
+#include "render/Sprite.h"
+#include "tests/engine/D3D8TestDevice.h"
+
 namespace
 {
 
@@ -110,6 +113,43 @@ TEST_F(Textures, TestAlphaIsFalseExactlyOnTransparentPixels)
     EXPECT_FALSE(t->TestAlpha(-1, 0, 1));
     EXPECT_FALSE(t->TestAlpha(0, 1000, 1));
     t->Release();
+}
+
+// A DDS image keeps its own format on the device. A compressed one cannot be
+// locked, so its pixels answer no hit test; a 32-bit one reads as any image.
+TEST_F(Textures, DdsImagesKeepTheirFormatAndOnlyTheThirtyTwoBitOnesLock)
+{
+    const std::vector<uint8_t> dxt1 = d3d8test::DdsFile(4, 4, D3DFMT_DXT1, d3d8test::Dxt1Block(false));
+    const std::vector<uint8_t> argb = d3d8test::DdsFile(2, 1, 0, {0x10, 0x20, 0x30, 0xFF, 0, 0, 0, 0});
+    folder.Write("block.dds", std::string(dxt1.begin(), dxt1.end()));
+    folder.Write("argb.dds", std::string(argb.begin(), argb.end()));
+
+    pr::DX8Texture* block = renderer->LoadTexture("block.dds", false);
+    ASSERT_NE(block, nullptr);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(block->GetNativeTexture()->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.Format, D3DFMT_DXT1);
+    EXPECT_EQ(block->GetImageWidth(), 4);
+    EXPECT_EQ(block->GetImageHeight(), 4);
+    EXPECT_EQ(block->Lock(nullptr, pr::LockReadOnly), nullptr);
+    EXPECT_FALSE(block->IsLocked());
+    EXPECT_FALSE(block->TestAlpha(0, 0, 1)) << "an opaque texel, but no lock";
+    ph::Pointer<pr::Sprite> sprite(new pr::Sprite(block, 0, 0, 4, 4), ph::Adopt);
+    EXPECT_FALSE(sprite->HitTestPixel(1, 1));
+
+    pr::DX8Texture* plain = renderer->LoadTexture("argb.dds", false);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(plain->GetNativeTexture()->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+    const unsigned char* p = static_cast<const unsigned char*>(plain->Lock(nullptr, pr::LockReadOnly));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0], 0x10);
+    EXPECT_EQ(p[3], 0xFF);
+    plain->Unlock();
+    EXPECT_TRUE(plain->TestAlpha(0, 0, 1));
+    EXPECT_FALSE(plain->TestAlpha(1, 0, 1));
+    block->Release();
+    plain->Release();
 }
 
 TEST_F(Textures, VideoFramesUploadIntoTheImageAndKeepAlpha)
