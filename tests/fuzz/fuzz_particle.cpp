@@ -1,10 +1,12 @@
 // Particle records as the game loads them: a resource read through the
 // engine core into an emitter, which then runs for a few seconds of frames,
-// moving, emitting and ageing its particles.
+// moving, emitting and ageing its particles. A record loads exactly when it
+// is long enough and its floats are numbers, with its values as stored.
 #include "engine/ENG.h"
 #include "framework/ParticleSystemEngine.h"
 #include "tests/fuzz/FuzzSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -46,6 +48,13 @@ std::vector<float> Floats(const wf::ParticleInfo& i)
             i.alphaVar};
 }
 
+float RawFloat(const uint8_t* p)
+{
+    float value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -65,10 +74,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool loaded = engine.LoadInfo(path.c_str());
     const wf::ParticleInfo& info = engine.GetInfo();
     const std::vector<float> floats = Floats(info);
+
+    // A stored record is its first 128 bytes, every value taken as it stands;
+    // only a short record or a float that is not a number is refused.
+    std::vector<float> stored;
+    for (size_t at = 8; at + 4 <= std::min<size_t>(size, wf::particle_record::kSize); at += 4)
+        if (at != wf::particle_record::kRelative)
+            stored.push_back(RawFloat(data + at));
+    const bool usable = size >= wf::particle_record::kSize &&
+                        std::all_of(stored.begin(), stored.end(), [](float f) { return std::isfinite(f); });
+    fuzz::Check(loaded == usable,
+                loaded ? "a record loaded that should be refused" : "a usable record was refused");
     if (loaded)
     {
-        for (float f : floats)
-            fuzz::Check(std::isfinite(f), "a record loaded with a value that is not finite");
+        int32_t rate = 0;
+        std::memcpy(&rate, data + wf::particle_record::kEmission, 4);
+        fuzz::Check(info.emission == rate && info.relative == (data[wf::particle_record::kRelative] != 0) &&
+                        std::memcmp(floats.data(), stored.data(), floats.size() * sizeof(float)) == 0,
+                    "a record's values are not taken as stored");
     }
     else
     {
