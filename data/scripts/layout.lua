@@ -25,7 +25,7 @@ Layout.chest = {x = 760, y = 860}
 Layout.studyDoor = {x = 260, y = 560}
 
 -- Every room: the menu button, top right, and the task list, top left.
-Layout.menu = {x = 1760, y = 70}
+Layout.menu = {x = 1720, y = 75}
 Layout.tasks = {x = 40, y = 40}
 
 -- The message box's button.
@@ -38,5 +38,5 @@ Layout.sliderWidth = {x = 600, y = 40}
 Layout.nameField = {x = 960, y = 570}
 Layout.saves = {x = 960, y = 720}
 Layout.progress = {x = 960, y = 850}
-Layout.defaults = {x = 700, y = 960}
-Layout.optionsBack = {x = 1220, y = 960}
+Layout.defaults = {x = 660, y = 960}
+Layout.optionsBack = {x = 1260, y = 960}

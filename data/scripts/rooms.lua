@@ -39,7 +39,6 @@ function Room:Load()
     self.subtitle:SetBgColor(150, 0, 0, 0)
     self:Add(self.subtitle)
     local menu = MenuButton("btnMenu", Text("MENU_BACK"), Layout.menu, self, "OnMenu")
-    menu:SetScale(0.6)
     menu:SetZ(42)
     self:Add(menu)
 

@@ -5,6 +5,9 @@ Fonts = {
     big = "data/fonts/Georgia_30_yellow.fnt",
     text = "data/fonts/Georgia_14_01.fnt",
     list = "data/fonts/task_list_16.fnt",
+    -- The controls' own font: the three above are the engine's start-up
+    -- fonts, which it draws tighter than these controls want.
+    controls = "data/fonts/controls_24.fnt",
 }
 
 function Log(text)
