@@ -160,11 +160,6 @@ GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const
 {
     m_bgraColours = SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") == SDL_TRUE ||
                     SDL_GL_ExtensionSupported("GL_EXT_vertex_array_bgra") == SDL_TRUE;
-    // What the window's own framebuffer has: the visual asked for has no
-    // alpha, but a driver may give some anyway.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glGetIntegerv(GL_ALPHA_BITS, &m_windowAlphaBits);
-    glGetIntegerv(GL_DEPTH_BITS, &m_windowDepthBits);
     // A fresh context's viewport is its surface. The off-screen driver's
     // surface keeps that size when the window is resized; the others follow
     // the window.
@@ -182,7 +177,6 @@ GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const
     if (m_autoDepth)
         glGenRenderbuffers(1, &m_autoDepth->glName);
     AllocateAutoDepth();
-    m_backOnWindow = BackBufferOnWindow();
     glDisable(GL_DITHER);
     glDisable(GL_LIGHTING);
     glEnable(GL_SCISSOR_TEST);
@@ -242,8 +236,25 @@ void GLDevice::ReleaseDriverObjects()
 // its rows run top down like a render target's. Either way the colour has no
 // alpha unless the format has one, so that blending reads a destination
 // alpha of 1.
-bool GLDevice::BackBufferOnWindow() const
+void GLDevice::ProbeWindow()
 {
+    m_windowProbed = true;
+    // What the window's own framebuffer has: the visual asked for has no
+    // alpha, but a driver may give some anyway.
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_ALPHA_BITS, &m_windowAlphaBits);
+    glGetIntegerv(GL_DEPTH_BITS, &m_windowDepthBits);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+}
+
+bool GLDevice::BackBufferOnWindow()
+{
+    // The first frame goes through the framebuffer object: the window's own
+    // framebuffer is looked at once it has been presented to.
+    if (!m_windowProbed)
+        return false;
     int w = m_fixedSurfaceWidth, h = m_fixedSurfaceHeight;
     if (m_surfaceFollowsWindow)
         SDL_GL_GetDrawableSize(m_window, &w, &h);
@@ -384,6 +395,8 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
     }
     SDL_GL_SwapWindow(m_window);
     m_windowAlphaSet = false;
+    if (!m_windowProbed)
+        ProbeWindow();
     m_backOnWindow = BackBufferOnWindow();
     BindRenderTarget();
     if (m_pace)

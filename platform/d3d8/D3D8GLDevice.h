@@ -41,7 +41,8 @@ protected:
     HRESULT ResizeBackBuffer() override;
 
 private:
-    bool BackBufferOnWindow() const;
+    void ProbeWindow();
+    bool BackBufferOnWindow();
     void AllocateAutoDepth();
     void AllocateBackBuffer();
     void ApplyState();
@@ -69,6 +70,7 @@ private:
     bool m_bgraColours = false;
     int m_windowAlphaBits = 0;
     int m_windowDepthBits = 0;
+    bool m_windowProbed = false;
     bool m_surfaceFollowsWindow = true;
     int m_fixedSurfaceWidth = 0;
     int m_fixedSurfaceHeight = 0;
