@@ -124,6 +124,7 @@ GOLD='r > 200 and g > 140 and b < 130'
 LOOK_CURSOR='r < 170 and g > 200 and b > 235'
 BOX='50 < r < 75 and 25 < g < 50 and 65 < b < 95'
 DARK='r < 45 and g < 40 and b < 60'
+PURPLE='r > 80 and b > 100 and g < r - 25'
 
 # 1. A first game: the logo skipped by a click, a new game played to its end,
 # the options, and Quit.
@@ -135,7 +136,8 @@ click center
 wait_log "sample: logo skipped"
 wait_log "sample: title shown, continue false"
 sleep 1.5
-look title "at 200 100: $NIGHT" "at 960 430: r > 80 and b > 100"
+# Without a saved game Continue shows its grey, disabled frame.
+look title "at 200 100: $NIGHT" "at 860 430: $PURPLE" "at 860 530: not ($PURPLE)"
 click newGame
 wait_log "sample: new game"
 wait_log "sample: profile saved (room hall)"
@@ -225,7 +227,7 @@ wait_log "sample: logo playing"
 xdotool key Escape
 wait_log "sample: logo skipped"
 wait_log "sample: title shown, continue true"
-sleep 0.5
+look title "at 860 530: $PURPLE"
 click continue
 wait_log "sample: continue in study, name Ada, key true"
 wait_log "sample: entered study"
