@@ -354,10 +354,10 @@ ph::Pointer<VideoFrame> TheoraVideoClip::GetFrame(float time)
     ph::Pointer<VideoFrame> due;
     if (!IsValid())
         return due;
-    // Frame 0 is handed out too, at the first call, so that the movie's first
-    // picture replaces the blank texture at once.
+    // Frame 0 is never handed out: during the first frame period the texture
+    // keeps its opaque white, and frame 0 is dropped unseen at frame 1.
     const uint32_t n = FrameNumberAt(time);
-    if (n == m_lastFrameAsked)
+    if (n == 0 || n == m_lastFrameAsked)
         return due;
     m_lastFrameAsked = n;
     while (!m_queue.empty() && m_queue.front()->frameNumber <= n)

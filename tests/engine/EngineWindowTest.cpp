@@ -163,7 +163,9 @@ TEST_F(EngineWindow, ProgramLogHasTheBannerAsInformationAndFailuresAsWarnings)
     {
         finishing += lines[i] == "INFO : Finishing..";
         if (lines[i].compare(0, 13, "INFO : Mode: ") == 0)
+        {
             EXPECT_TRUE(i + 1 == lines.size() || lines[i + 1].size() > 7) << "after " << lines[i];
+        }
     }
     EXPECT_EQ(finishing, 1) << programLog.Text();
 }

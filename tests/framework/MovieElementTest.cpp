@@ -161,12 +161,14 @@ TEST_F(MovieElementTest, PicturesReachTheTextureByTheClockAndDrawLikeASprite)
     EXPECT_EQ(movie->GetCenter(), ph::Vector<float>(32, 24)); // the picture's centre
     EXPECT_EQ(movie->texture->Blue(5, 5), 0xFF);              // white until the first update
 
+    // Frame 0 is never shown: the texture stays white through its period.
     movie->Update(0.0f);
-    EXPECT_EQ(Shows(), 0);
     movie->Update(0.03f);
-    EXPECT_EQ(movie->texture->uploads, 1); // still frame 0's time
+    EXPECT_EQ(movie->texture->uploads, 0);
+    EXPECT_EQ(movie->texture->Blue(5, 5), 0xFF);
     movie->Update(0.02f);
     EXPECT_EQ(Shows(), 1);
+    EXPECT_EQ(movie->texture->uploads, 1);
     movie->Update(0.95f);
     EXPECT_NEAR(movie->GetClock(), 1.0f, 1e-6);
     EXPECT_EQ(Shows(), 11); // a long step: the newest queued picture (2..11 were queued)

@@ -127,10 +127,10 @@ TEST(TheoraDamagedMovieTest, AMovieCutAnywhereInItsVideoPlaysWhatItHolds)
         ASSERT_TRUE(clip->IsValid()) << cut;
         const int frames = Drain(*clip);
         EXPECT_GE(frames, previous) << cut; // a longer file never plays fewer frames
-        EXPECT_LE(frames, 12);
+        EXPECT_LE(frames, 11);
         previous = frames;
     }
-    EXPECT_EQ(Drain(*ClipOf(movie)), 12);
+    EXPECT_EQ(Drain(*ClipOf(movie)), 11); // frames 1 to 11: frame 0 is never shown
 }
 
 TEST(TheoraDamagedMovieTest, RandomlyDamagedMoviesNeverCrashOrHang)
@@ -181,6 +181,7 @@ TEST(TheoraDamagedMovieTest, RandomlyDamagedMoviesNeverCrashOrHang)
     for (int n = 0; n < 20; ++n)
         if (ph::Pointer<wf::VideoFrame> frame = clip->GetFrame(n * 0.04f + 0.001f))
             numbers.push_back(frame->frameNumber);
+    // Frame 0 comes with frame 1's time, as the newest picture due then.
     EXPECT_EQ(numbers, (std::vector<uint32_t>{0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
     EXPECT_NE(log.Text().find("WARN : Movie picture 1 could not be decoded ("), std::string::npos);
     EngineContext::logVerbosity = 0;
@@ -194,7 +195,7 @@ TEST(TheoraDamagedMovieTest, AStreamThatStopsGivingBytesEndsTheMovie)
     ph::Pointer<wf::TheoraVideoClip> clip(new wf::TheoraVideoClip(stalled.get()), ph::Adopt);
     ASSERT_TRUE(clip->IsValid());
     EXPECT_TRUE(clip->IsFinished());
-    EXPECT_EQ(Drain(*clip), 5);
+    EXPECT_EQ(Drain(*clip), 4); // frames 1 to 4 of the pages it gave
     ph::Pointer<wf::TheoraVideoClip> none(new wf::TheoraVideoClip(nullptr), ph::Adopt);
     EXPECT_FALSE(none->IsValid());
 }

@@ -30,6 +30,13 @@ Delivered Ask(wf::TheoraVideoClip& clip, float t)
     return {static_cast<int>(f->frameNumber), FrameOfLuma(LumaAt(*f, size.x, size.x / 2, size.y / 2))};
 }
 
+// Frame 0 is never shown, so a picture under test goes in frame 1, after a
+// flat grey frame 0 (a changed picture, so the encoder does not drop it).
+sample_movie::Painter AfterAGreyFirstFrame(sample_movie::Painter paint)
+{
+    return [paint](int frame, int x, int y) { return frame == 0 ? Yuv{128, 128, 128} : paint(frame, x, y); };
+}
+
 } // namespace
 
 TEST(TheoraVideoClipTest, FramesComeDueByTheClockAndEachOnce)
@@ -41,12 +48,11 @@ TEST(TheoraVideoClipTest, FramesComeDueByTheClockAndEachOnce)
     EXPECT_EQ(clip->GetFpsDenominator(), 1u);
     EXPECT_FALSE(clip->IsFinished());
 
-    // The first picture comes at once, so the blank texture is never seen.
-    Delivered d = Ask(*clip, 0.0f);
-    EXPECT_EQ(d.number, 0);
-    EXPECT_EQ(d.shows, 0);
-    EXPECT_EQ(Ask(*clip, 0.03f).number, -1); // still frame 0: nothing new
-    d = Ask(*clip, 0.05f);
+    // Frame 0 is never handed out: the blank texture shows through the first
+    // frame period, and frame 0 is dropped unseen when frame 1 comes due.
+    EXPECT_EQ(Ask(*clip, 0.0f).number, -1);
+    EXPECT_EQ(Ask(*clip, 0.03f).number, -1);
+    Delivered d = Ask(*clip, 0.05f);
     EXPECT_EQ(d.number, 1);
     EXPECT_EQ(d.shows, 1);
     EXPECT_EQ(Ask(*clip, 0.06f).number, -1);
@@ -120,7 +126,7 @@ TEST(TheoraVideoClipTest, DroppedFramesKeepTheirTimeSlot)
     f.duplicates = 2;
     ph::Pointer<wf::TheoraVideoClip> clip = ClipOf(sample_movie::EncodeMovie(f, FlatFrames()));
     ASSERT_TRUE(clip->IsValid());
-    const int expectedShows[] = {0, 1, 2, 3, -1, -1, 4, 5, 6, 7};
+    const int expectedShows[] = {-1, 1, 2, 3, -1, -1, 4, 5, 6, 7};
     for (int n = 0; n < 10; ++n)
     {
         const Delivered d = Ask(*clip, n * 0.04f + 0.001f);
@@ -146,10 +152,10 @@ TEST(TheoraVideoClipTest, AnOddPictureInsideTheFrameIsCutAtItsOffset)
                    static_cast<unsigned char>(y < 18 ? 60 : 190),
                    static_cast<unsigned char>(x < 25 ? 70 : 180)};
     };
-    ph::Pointer<wf::TheoraVideoClip> clip = ClipOf(sample_movie::EncodeMovie(f, paint));
+    ph::Pointer<wf::TheoraVideoClip> clip = ClipOf(sample_movie::EncodeMovie(f, AfterAGreyFirstFrame(paint)));
     ASSERT_TRUE(clip->IsValid());
     ASSERT_EQ(clip->GetSize(), ph::Vector<int>(50, 37));
-    ph::Pointer<wf::VideoFrame> frame = clip->GetFrame(0.0f);
+    ph::Pointer<wf::VideoFrame> frame = clip->GetFrame(0.05f); // frame 1
     ASSERT_TRUE(frame);
     ASSERT_EQ(frame->count, 50 * 37);
     const int probes[][2] = {{4, 4}, {15, 10}, {34, 30}, {49, 36}, {0, 36}, {49, 0}, {22, 8}};
@@ -166,16 +172,17 @@ TEST(TheoraVideoClipTest, ChromaIsSampledAtEachPixelFormatsOwnResolution)
 {
     for (th_pixel_fmt format : {TH_PF_420, TH_PF_422, TH_PF_444})
     {
-        MovieFormat f = Format(1);
+        MovieFormat f = Format(2);
         f.pixelFormat = format;
         const sample_movie::Painter paint = [](int, int x, int y)
         {
             return Yuv{128, static_cast<unsigned char>(y < 24 ? 60 : 200),
                        static_cast<unsigned char>(x < 32 ? 60 : 200)};
         };
-        ph::Pointer<wf::TheoraVideoClip> clip = ClipOf(sample_movie::EncodeMovie(f, paint));
+        ph::Pointer<wf::TheoraVideoClip> clip =
+            ClipOf(sample_movie::EncodeMovie(f, AfterAGreyFirstFrame(paint)));
         ASSERT_TRUE(clip->IsValid()) << format;
-        ph::Pointer<wf::VideoFrame> frame = clip->GetFrame(0.0f);
+        ph::Pointer<wf::VideoFrame> frame = clip->GetFrame(0.05f); // frame 1
         ASSERT_TRUE(frame);
         for (const auto& p :
              {std::make_pair(12, 10), std::make_pair(52, 10), std::make_pair(12, 40), std::make_pair(52, 40)})
@@ -224,7 +231,7 @@ TEST(TheoraVideoClipTest, OnlyTheFirstTheoraStreamPlays)
             EXPECT_EQ(frame->frameNumber, static_cast<uint32_t>(n)) << c.name;
             EXPECT_NEAR(LumaAt(*frame, 64, 30, 20), 60 + 4 * n, 3) << c.name;
         }
-        EXPECT_EQ(frames, 12) << c.name;
+        EXPECT_EQ(frames, 11) << c.name; // frames 1 to 11: frame 0 is never shown
         EXPECT_TRUE(clip->IsFinished()) << c.name;
     }
 }
@@ -315,24 +322,26 @@ TEST(TheoraVideoClipTest, DecodeToWritesTheDuePictureOnlyIntoABufferThatHoldsIt)
     ASSERT_TRUE(clip->IsValid());
     std::vector<unsigned int> buffer(70 * 48, 0xFF000000u);
     // Too short by one pixel, and rows narrower than the picture: left alone, nothing consumed.
-    clip->DecodeTo(0.0f, buffer.data(), 70, 69 * 47 + 63);
-    clip->DecodeTo(0.0f, buffer.data(), 63, buffer.size());
-    clip->DecodeTo(0.0f, nullptr, 70, buffer.size());
+    clip->DecodeTo(0.05f, buffer.data(), 70, 69 * 47 + 63);
+    clip->DecodeTo(0.05f, buffer.data(), 63, buffer.size());
+    clip->DecodeTo(0.05f, nullptr, 70, buffer.size());
+    // Frame 0's time: nothing is written into a buffer that holds it either.
+    clip->DecodeTo(0.0f, buffer.data(), 70, buffer.size());
     for (unsigned int p : buffer)
         ASSERT_EQ(p, 0xFF000000u);
     EXPECT_NE(log.Text().find("WARN : Movie picture 64x48 does not fit a buffer of"), std::string::npos);
 
-    clip->DecodeTo(0.0f, buffer.data(), 70, 70 * 47 + 64);
-    const int grey = LumaOf(0);
+    clip->DecodeTo(0.05f, buffer.data(), 70, 70 * 47 + 64);
+    const int grey = LumaOf(1);
     EXPECT_NEAR(static_cast<int>(buffer[70 * 47 + 63] & 0xFF), grey, 3);
     EXPECT_EQ(buffer[70 * 47 + 63] >> 24, 0xFFu);
     EXPECT_EQ(buffer[64], 0xFF000000u); // the row's tail beyond the picture
     // Nothing new at the same frame time: the buffer keeps what it has.
     buffer[0] = 0;
-    clip->DecodeTo(0.01f, buffer.data(), 70, buffer.size());
+    clip->DecodeTo(0.06f, buffer.data(), 70, buffer.size());
     EXPECT_EQ(buffer[0], 0u);
-    clip->DecodeTo(0.05f, buffer.data(), 70, buffer.size());
-    EXPECT_NEAR(static_cast<int>(buffer[0] & 0xFF), LumaOf(1), 3);
+    clip->DecodeTo(0.09f, buffer.data(), 70, buffer.size());
+    EXPECT_NEAR(static_cast<int>(buffer[0] & 0xFF), LumaOf(2), 3);
     EngineContext::logVerbosity = 0;
 }
 
@@ -363,12 +372,13 @@ TEST(TheoraVideoClipTest, TheSampleMovieDecodesWholeFromAReaderThatReadsAllOrNot
             continue;
         ++frames;
         lastNumber = static_cast<int>(frame->frameNumber);
-        if (n == 0 || n == 5)
-            firstBarLuma[n == 5] = LumaAt(*frame, 160, 10, 48);
+        if (n == 1 || n == 6)
+            firstBarLuma[n == 6] = LumaAt(*frame, 160, 10, 48);
     }
-    EXPECT_EQ(frames, 25);
+    EXPECT_EQ(frames, 24); // frames 1 to 24: frame 0 is never shown
     EXPECT_EQ(lastNumber, 24);
-    // 20-pixel bars moving 4 pixels a frame: after five frames the second bar is at the left.
+    // 20-pixel bars moving 4 pixels a frame: at frame 1 the first bar is still at
+    // the probe, five frames later the second one is.
     EXPECT_NEAR(firstBarLuma[0], 180, 6);
     EXPECT_NEAR(firstBarLuma[1], 168, 6);
 }
