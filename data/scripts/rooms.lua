@@ -2,7 +2,7 @@
 -- entered: its objects react to the mouse through the screen's object hooks,
 -- the task list and what the player carries show at the top, and a menu
 -- button leads back to the title. Leaving a room saves the game.
-local HALL_TEXTURES = "data/textures/"
+local TEXTURES = "data/textures/"
 
 class 'Room' (GameScreen)
 
@@ -13,7 +13,7 @@ end
 -- A game object of a whole texture, centred on the point, with the cursor it
 -- shows while hovered.
 function Room:Thing(name, texture, point, z, cursor)
-    local object = self:CreateObject(name, CreateAnimationByTextureName(HALL_TEXTURES .. texture), point.x,
+    local object = self:CreateObject(name, CreateAnimationByTextureName(TEXTURES .. texture), point.x,
                                      point.y, z, 0, 1, 1)
     if cursor then
         object:SetCursorName(cursor)
@@ -22,7 +22,7 @@ function Room:Thing(name, texture, point, z, cursor)
 end
 
 function Room:Load()
-    self:Add(Picture("background", HALL_TEXTURES .. "rooms/" .. self.background, 960, 540, 0, 2))
+    self:Add(Picture("background", TEXTURES .. "rooms/" .. self.background, 960, 540, 0, 2))
     self:SetTask(Game.tasks)
 
     local shade = CreateSimplePanelSolid("hudShade", 1920, 150, 0, 0, 0, 110)
@@ -144,7 +144,7 @@ function Hall:Build()
     end
 
     -- The candle's flame flickers through its frames and flares at random.
-    local flame = CreateAnimation(HALL_TEXTURES .. "objects/candle.png", 0, 0, 48, 120, 4, 8)
+    local flame = CreateAnimation(TEXTURES .. "objects/candle.png", 0, 0, 48, 120, 4, 8)
     flame:Play()
     local candle = self:CreateObject("candle", flame, Layout.candle.x, Layout.candle.y, 2, 0, 1.5, 1.5)
     local flare = CreateAnimator()
@@ -163,7 +163,7 @@ function Hall:Build()
     -- The lantern swings from the ceiling; its glow is not its child but
     -- follows it through a transform link, and so keeps its own place in
     -- the draw order above the lantern.
-    local lanternImage = CreateAnimationByTextureName(HALL_TEXTURES .. "objects/lantern.png")
+    local lanternImage = CreateAnimationByTextureName(TEXTURES .. "objects/lantern.png")
     lanternImage:SetHotSpot(40, 0)
     local lantern = self:CreateObject("lantern", lanternImage, Layout.lantern.x, Layout.lantern.y, 4, 0, 1.4, 1.4)
     local swing = CreateAnimator()
@@ -172,7 +172,7 @@ function Hall:Build()
     swing:SetMode(12)
     lantern:Add(swing)
     swing:Play()
-    local glow = Picture("lanternGlow", HALL_TEXTURES .. "objects/glow.png", 0, 0, 5)
+    local glow = Picture("lanternGlow", TEXTURES .. "objects/glow.png", 0, 0, 5)
     self:Add(glow)
     LinkElementsTranformations(lantern, glow, false)
     glow:SetXY(40, 210)
@@ -182,7 +182,7 @@ function Hall:Click_key(object)
     Log("picked up key")
     Game.profile.items.key = true
     local burst = CreateParticleSystem("data/particles/burst.particle",
-                                       CreateAnimationByTextureName(HALL_TEXTURES .. "particles/dot.png"))
+                                       CreateAnimationByTextureName(TEXTURES .. "particles/dot.png"))
     burst:SetZ(6)
     self:Add(burst)
     burst:MoveTo(Layout.key.x, Layout.key.y)
@@ -200,7 +200,7 @@ function Hall:Click_door(object)
         EnterRoom("study")
     elseif Game.profile.items.key then
         Log("door opened")
-        object:SetAnimation(CreateAnimationByTextureName(HALL_TEXTURES .. "objects/door_open.png"))
+        object:SetAnimation(CreateAnimationByTextureName(TEXTURES .. "objects/door_open.png"))
         GetAudioManager():PlaySound("door", false)
         self:Say("DOOR_UNLOCKED")
         CompleteTask("open_door")
@@ -237,7 +237,7 @@ function Study:Click_chest(object)
         return
     end
     Log("chest opened")
-    object:SetAnimation(CreateAnimationByTextureName(HALL_TEXTURES .. "objects/chest_open.png"))
+    object:SetAnimation(CreateAnimationByTextureName(TEXTURES .. "objects/chest_open.png"))
     GetAudioManager():PlaySound("chest", false)
     CompleteTask("open_chest")
 end

@@ -20,6 +20,9 @@ function Step:OnComplete()
     RefreshHud()
 end
 
+-- A new tree for every game started. The rooms hold it ("SetTask"): each
+-- room takes it before the room it replaces lets go, and once the player is
+-- back at the title nothing holds it, so Game.tasks is only used in a room.
 function BuildTasks()
     local root = New(Task, "way_out")
     for _, step in ipairs(STEPS) do
