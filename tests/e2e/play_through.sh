@@ -130,8 +130,9 @@ PURPLE='r > 80 and b > 100 and g < r - 25'
 # the options, and Quit.
 start
 wait_log "sample: logo playing"
-# The logo's white peaks over the black around the movie.
-look logo "at 760 668: r > 200 and g > 200 and b > 200" "at 100 100: r + g + b < 10"
+# The logo's white peaks under its violet sky, and black around the movie.
+look logo "at 760 668: r > 200 and g > 200 and b > 200" "at 960 268: b > r + 20 and b < 140" \
+    "at 100 100: r + g + b < 10"
 click center
 wait_log "sample: logo skipped"
 wait_log "sample: title shown, continue false"
