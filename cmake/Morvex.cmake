@@ -40,7 +40,10 @@ function(morvex_test name)
     "/usr/bin/env;MORVEX_HEADLESS=1;SDL_AUDIODRIVER=dummy;${ARG_ENV}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   # The whole binary in one process too, as a developer runs it: no case may
-  # lean on a process of its own.
+  # lean on a process of its own. Leaks are checked case by case above; the
+  # leak checker's stop-the-world tracer, run once over the threads of
+  # hundreds of cases, can itself crash on a loaded machine.
   add_test(NAME ${name}_whole
-    COMMAND /usr/bin/env MORVEX_HEADLESS=1 SDL_AUDIODRIVER=dummy ${ARG_ENV} $<TARGET_FILE:${name}>)
+    COMMAND /usr/bin/env MORVEX_HEADLESS=1 SDL_AUDIODRIVER=dummy ${ARG_ENV} ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:${name}>)
 endfunction()

@@ -140,6 +140,20 @@ bool WaitUntilStopped(audiere::OutputStream& stream, std::chrono::milliseconds l
     return true;
 }
 
+// The mixer runs on the audio thread, which a busy machine may not schedule
+// for a while: wait for the stream to have moved instead of a fixed time.
+bool WaitUntilPastTheStart(audiere::OutputStream& stream, std::chrono::milliseconds limit = 3000ms)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (stream.getPosition() == 0)
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 using testing_support::ScopedEnv;
 
 constexpr int kWav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
@@ -379,7 +393,7 @@ TEST_P(AudiereStream, RepeatPlaysOnPastTheEnd)
 TEST_P(AudiereStream, StopKeepsThePositionAndResetRewinds)
 {
     m_stream->play();
-    std::this_thread::sleep_for(40ms);
+    EXPECT_TRUE(WaitUntilPastTheStart(*m_stream));
     m_stream->stop();
     EXPECT_FALSE(m_stream->isPlaying());
     const int stoppedAt = m_stream->getPosition();
