@@ -110,13 +110,29 @@ bool ScriptHost::IsScriptRunning() const
 
 ph::string ScriptHost::ErrorText(lua_State* L, int index)
 {
-    if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER)
+    const int type = lua_type(L, index);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER)
     {
         size_t length = 0;
         const char* text = lua_tolstring(L, index, &length);
         return text ? ph::string(text, length) : ph::string();
     }
-    return ph::string();
+    // A script may raise any value: the line says what it was, with the
+    // value's own text when it has one, rather than nothing.
+    ph::string text = ph::string("(error object is a ") + lua_typename(L, type) + " value";
+    if (type != LUA_TNONE && luaL_getmetafield(L, index, "__tostring"))
+    {
+        lua_pushvalue(L, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index);
+        // A failing __tostring must not raise again from here.
+        if (lua_pcall(L, 1, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING)
+        {
+            size_t length = 0;
+            const char* own = lua_tolstring(L, -1, &length);
+            text += ": " + ph::string(own, length);
+        }
+        lua_pop(L, 1);
+    }
+    return text + ")";
 }
 
 void ScriptHost::LogError(const ph::string& text)

@@ -41,7 +41,8 @@ public:
     // Message handler of every protected call into the scripts.
     static int OnScriptError(lua_State* L);
     // The text of the value at `index`: strings as they are, numbers converted,
-    // anything else empty.
+    // any other value described by its type and, when it has one, its
+    // __tostring text.
     static ph::string ErrorText(lua_State* L, int index);
 
     // Closes the state; later calls find no state and do nothing.

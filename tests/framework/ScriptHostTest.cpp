@@ -126,6 +126,38 @@ TEST_F(ScriptHostTest, CallFunctionOfAMissingGlobalLogsTwoLines)
     EXPECT_EQ(errors[1], "script call function Nope runtime error");
 }
 
+TEST_F(ScriptHostTest, AnErrorThatIsNoTextIsLoggedWithWhatItWas)
+{
+    ASSERT_TRUE(host->DoString("function RaiseTable() error({}) end\n"
+                               "function RaiseNil() error(nil) end\n"
+                               "function RaiseOwn() error(setmetatable({}, {__tostring = function() "
+                               "return 'door jammed' end})) end\n"
+                               "function RaiseBad() error(setmetatable({}, {__tostring = function() "
+                               "error('worse') end})) end\n"
+                               "function RaiseBool() error(false) end"));
+    const int top = lua_gettop(L);
+    for (const char* name : {"RaiseTable", "RaiseNil", "RaiseOwn", "RaiseBad", "RaiseBool"})
+        host->CallFunction(name);
+    EXPECT_FALSE(host->DoString("error({})"));
+    EXPECT_EQ(lua_gettop(L), top);
+    const std::vector<std::string> expected = {
+        "(error object is a table value)",
+        "script call function RaiseTable runtime error",
+        "(error object is a nil value)",
+        "script call function RaiseNil runtime error",
+        "(error object is a table value: door jammed)",
+        "script call function RaiseOwn runtime error",
+        "(error object is a table value)",
+        "script call function RaiseBad runtime error",
+        "(error object is a boolean value)",
+        "script call function RaiseBool runtime error",
+        "Lua do string error:",
+    };
+    EXPECT_EQ(Errors(), expected);
+    EXPECT_NE(log.Text().find("Lua do string error:\n(error object is a table value)"), std::string::npos);
+    EXPECT_TRUE(host->DoString("assert(1 + 1 == 2)")) << "the state stays usable";
+}
+
 TEST_F(ScriptHostTest, CallsReachGlobalsWithArgumentsAndResults)
 {
     ASSERT_TRUE(host->DoString("function Add(a, b) calls = (calls or 0) + 1 return a + b end "
