@@ -134,8 +134,10 @@ wf::SpriteElement* GameScreen::CreateObject(const ph::string& name, pr::Animatio
 
 bool GameScreen::CallObjectHook(const char* name, GameObject* object)
 {
+    // A script may reach these through an object's dispatch: its error is
+    // that script's; from the frame it is logged and the frame goes on.
     bool result = true;
-    CallHook(RoadFrame, name, true, result, object);
+    CallHook(RoadScript, name, true, result, object);
     return result;
 }
 
@@ -227,9 +229,13 @@ std::vector<GameObject*> GameScreen::Ordered() const
     return ordered;
 }
 
-std::vector<GameObject*> GameScreen::GetAllObjects() const
+std::vector<ph::Pointer<GameObject>> GameScreen::GetAllObjects() const
 {
-    return Ordered();
+    std::vector<ph::Pointer<GameObject>> all;
+    all.reserve(m_objects.size());
+    for (const auto& entry : m_objects)
+        all.push_back(entry.second);
+    return all;
 }
 
 void GameScreen::SetTask(Task* task)

@@ -40,8 +40,9 @@ public:
     GameObject* GetGameObjectByName(const ph::string& name) const;
     // The first object in name order with that creation id.
     GameObject* GetObjectAtIndex(int id) const;
-    // In name order.
-    std::vector<GameObject*> GetAllObjects() const;
+    // In name order, each with its own counted reference: the script keeps
+    // the table, and an object removed meanwhile must live as long as it.
+    std::vector<ph::Pointer<GameObject>> GetAllObjects() const;
     size_t GetObjectCount() const { return m_objects.size(); }
 
     void SetTask(Task* task);

@@ -155,13 +155,39 @@ TEST_F(GameScreenTest, APressAndAReleaseOnOneObjectClickIt)
     EXPECT_FALSE(Send(screen, &wf::Responder::HandleLeftMouseUp));
 }
 
+TEST_F(GameScreenTest, AFailingObjectHookRaisesInTheScriptThatDispatchedAndIsLoggedFromTheFrame)
+{
+    RegisterEventLuaApi(L);
+    GameObject* a = Make("a");
+    luabind::globals(L)["a"] = a;
+    ASSERT_TRUE(host->DoString(
+        "function Level:onGameObjectLeftDown(o) error('hook broke on ' .. o:GetName()) end\n"
+        "function Level:onGameObjectRightDown(o) error({}) end\n"
+        "function send(type) local e = Event(type); e:Release(); return a:dispatchEvent(e) end\n"
+        "ok, message = pcall(send, 'InputEvent.Mouse.LeftDown')\n"
+        "rok, rmessage = pcall(send, 'InputEvent.Mouse.RightDown')\n"
+        "after = 'the script goes on'"));
+    EXPECT_EQ(Text("ok"), "false");
+    EXPECT_NE(Text("message").find("hook broke on a"), std::string::npos) << Text("message");
+    EXPECT_EQ(Text("rok"), "false");
+    EXPECT_NE(Text("rmessage").find("(error object is a table value)"), std::string::npos)
+        << Text("rmessage");
+    EXPECT_EQ(screen->GetPressedObject(), nullptr) << "the failed hook ends the listener";
+    EXPECT_EQ(Text("after"), "the script goes on");
+
+    // From the frame nobody can hear of it: logged, and the event handled on.
+    Send(a, &wf::Responder::HandleLeftMouseDown);
+    EXPECT_NE(log.Text().find("onGameObjectLeftDown failed, the frame goes on"), std::string::npos);
+    EXPECT_EQ(screen->GetPressedObject(), a);
+}
+
 TEST_F(GameScreenTest, RandomSelectionsDrawFromTheObjectsInNameOrder)
 {
     EXPECT_EQ(screen->GetRandomObject({}), nullptr);
     EXPECT_TRUE(screen->GetRandomObjects(3, {}).empty());
     for (const char* name : {"a", "B", "c", "D"})
         Make(name);
-    const std::vector<GameObject*> all = screen->GetAllObjects();
+    const auto all = screen->GetAllObjects();
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[0]->GetName(), "B");
     EXPECT_EQ(all[1]->GetName(), "D");
@@ -232,6 +258,26 @@ TEST_F(GameScreenTest, TheRandomOrderIsKeptForAHundredCallsAndRebuiltWhenTheObje
     Make("f");
     EXPECT_EQ(call(), 6) << "one more object: a new order at once";
     EXPECT_EQ(cycle.size(), 6u);
+}
+
+TEST_F(GameScreenTest, AKeptTableOfAllObjectsKeepsItsObjectsAliveUntilItIsCollected)
+{
+    {
+        ph::AutoreleasePool inner;
+        Make("a");
+        Make("b");
+    }
+    {
+        ph::AutoreleasePool inner;
+        ASSERT_TRUE(host->DoString("kept = s:GetAllObjects(); s:RemoveObject('a'); collectgarbage()"));
+    }
+    // The screen's and the tree's references are gone: the table's remains.
+    ASSERT_TRUE(host->DoString("kept[1]:SetX(7); name = kept[1]:GetName() .. ' ' .. kept[1]:GetX()"));
+    EXPECT_EQ(Text("name"), "a 7");
+    EXPECT_EQ(Text("kept[2]:GetName()"), "b");
+    EXPECT_EQ(screen->GetGameObjectByName("b")->GetRefCount(), 3) << "map, tree and the table's value";
+    ASSERT_TRUE(host->DoString("kept = nil; collectgarbage(); collectgarbage()"));
+    EXPECT_EQ(screen->GetGameObjectByName("b")->GetRefCount(), 2);
 }
 
 TEST_F(GameScreenTest, ANewObjectsRootTakesTheObjectsAndRetiresTheOldOne)
