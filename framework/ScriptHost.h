@@ -60,6 +60,12 @@ public:
     // when the call fails or the result does not convert to R.
     template <class R, class... A> bool CallGlobalResult(const char* name, R& result, const A&... args);
 
+    // Road 2: the global `name` called with the arguments for one result, for a
+    // caller that chooses its own road. `read`(L, status) runs before the stack
+    // is restored, with the result (status 0) or the error message on top; the
+    // message handler has logged an error, nothing else is logged.
+    template <class F, class... A> int CallGlobalThen(const char* name, const F& read, const A&... args);
+
     // The method `method` of the script object `self`, called with self and the
     // arguments. The status of the protected call: 0 on success, else the error
     // has been logged by the message handler. Nothing is logged beyond that, so
@@ -129,23 +135,46 @@ bool ScriptHost::CallGlobalResult(const char* name, R& result, const A&... args)
 {
     if (!m_state)
         return false;
-    StackGuard guard(m_state);
-    lua_pushstring(m_state, name);
-    (Push(args), ...);
-    if (PCallGlobal(static_cast<int>(sizeof...(A)), 1) != 0)
+    bool converted = false;
+    const int status = CallGlobalThen(
+        name,
+        [&](lua_State* L, int code)
+        {
+            if (code != 0)
+                return;
+            luabind::object value(luabind::from_stack(L, -1));
+            boost::optional<R> cast = luabind::object_cast_nothrow<R>(value);
+            if (cast)
+            {
+                result = *cast;
+                converted = true;
+            }
+        },
+        args...);
+    if (status != 0)
     {
         LogCallFailure(name, " runtime error");
         return false;
     }
-    luabind::object value(luabind::from_stack(m_state, -1));
-    boost::optional<R> converted = luabind::object_cast_nothrow<R>(value);
     if (!converted)
     {
         LogCallFailure(name, " cast failed error");
         return false;
     }
-    result = *converted;
     return true;
+}
+
+template <class F, class... A>
+int ScriptHost::CallGlobalThen(const char* name, const F& read, const A&... args)
+{
+    if (!m_state)
+        return LUA_ERRRUN;
+    StackGuard guard(m_state);
+    lua_pushstring(m_state, name);
+    (Push(args), ...);
+    const int status = PCallGlobal(static_cast<int>(sizeof...(A)), 1);
+    read(m_state, status);
+    return status;
 }
 
 template <class... A>

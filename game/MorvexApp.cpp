@@ -14,9 +14,12 @@
 #include "game/MorvexGUIElement.h"
 #include "game/Screen.h"
 #include "game/ScreenStack.h"
+#include "game/ScriptedScreen.h"
 #include "game/SimpleLabel.h"
 #include "render/Font.h"
 #include "render/ResourceCache.h"
+
+#include <stdexcept>
 
 namespace
 {
@@ -247,28 +250,61 @@ void MorvexApp::FullScreenChanged()
 
 void MorvexApp::DisplayMessage(const ph::string& caption, const ph::string& text)
 {
-    if (!IsStarted() || !PushMessageScreen(caption, text))
+    if (!IsStarted() || !PushMessageScreen(caption, text, false))
         ShowSystemMessage(caption, text);
 }
 
-bool MorvexApp::PushMessageScreen(const ph::string& caption, const ph::string& text)
+void MorvexApp::DisplayMessageFromScript(const ph::string& caption, const ph::string& text)
+{
+    if (!IsStarted())
+        ShowSystemMessage(caption, text);
+    else
+        PushMessageScreen(caption, text, true);
+}
+
+bool MorvexApp::PushMessageScreen(const ph::string& caption, const ph::string& text, bool fromScript)
 {
     if (!m_mainScreenStack)
         return false;
     // The framework also calls this from inside the engine's message pump,
     // where no pool is open, and the script builds the screen with factories.
     ph::AutoreleasePool pool;
+    const unsigned long since = ScriptedScreen::ScriptConstructions();
     Screen* screen = nullptr;
-    if (!wf::ScriptHost::Instance()->CallGlobalResult("MessageBoxScreen", screen) || !screen)
+    ph::string failure = "MessageBoxScreen gave no screen";
+    bool castFailed = false;
+    const int status = wf::ScriptHost::Instance()->CallGlobalThen(
+        "MessageBoxScreen",
+        [&](lua_State* L, int code)
+        {
+            if (code != 0)
+            {
+                failure = wf::ScriptHost::ErrorText(L, -1);
+                return;
+            }
+            const boost::optional<Screen*> converted =
+                luabind::object_cast_nothrow<Screen*>(luabind::object(luabind::from_stack(L, -1)));
+            castFailed = !converted;
+            if (converted)
+                screen = *converted;
+        });
+    if (!screen)
     {
-        // Also the road of the framework's own warnings, where no script
-        // would catch the error: the message is shown as a system box.
+        if (fromScript)
+            throw std::runtime_error(failure);
+        if (status != 0 || castFailed)
+            LOG(0) << "script call function MessageBoxScreen "
+                   << (castFailed ? "cast failed error" : "runtime error");
         LOG(0) << "MessageBoxScreen gave no screen: the message is shown as a system message";
         return false;
     }
-    // The script hands its creation reference over with the new screen: it
-    // is given up when this call ends, and the stack keeps its own.
-    ph::Pointer<Screen> created(screen, ph::Adopt);
+    // A newly made screen comes with its creation reference, given up when
+    // this call ends (the stack keeps its own); a screen the script kept from
+    // an earlier message has none to give.
+    ph::Pointer<Screen> created;
+    ScriptedScreen* scripted = dynamic_cast<ScriptedScreen*>(screen);
+    if (scripted && scripted->TakeCreationReference(since))
+        created = ph::Pointer<Screen>(screen, ph::Adopt);
     m_mainScreenStack->Push(screen, true);
     if (SimpleLabel* title = dynamic_cast<SimpleLabel*>(screen->GetChildByName("lblTitle", true)))
         title->SetText(caption);

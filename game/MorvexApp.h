@@ -38,8 +38,13 @@ public:
     bool Update(float dt) override;
 
     // A system box before the game has started; afterwards the scripts'
-    // "MessageBoxScreen" pushed over the current screen.
+    // "MessageBoxScreen" pushed over the current screen. This is the
+    // framework's road (its full-screen warnings), where no script would hear
+    // of a failing "MessageBoxScreen": the message is then a system box.
     void DisplayMessage(const ph::string& caption, const ph::string& text) override;
+    // "DisplayMessage" called by a script: a failing "MessageBoxScreen", or
+    // one that gives no screen, is an error of that script.
+    void DisplayMessageFromScript(const ph::string& caption, const ph::string& text);
     // The mode goes to the ini copy; once started the scripts hear "FullScreenChanged".
     void FullScreenChanged() override;
     // The visible console, else the top screen of the main stack, else the application.
@@ -69,9 +74,9 @@ private:
         FlagStarted = 0x1
     };
 
-    // The message screen of the scripts; false (nothing pushed) when the
-    // script fails or gives no screen.
-    bool PushMessageScreen(const ph::string& caption, const ph::string& text);
+    // The message screen of the scripts. When the script fails or gives no
+    // screen: raised for a calling script, else false (nothing pushed).
+    bool PushMessageScreen(const ph::string& caption, const ph::string& text, bool fromScript);
     void StoreCursor(wf::Cursor* cursor);
 
     uint32_t m_gameFlags;

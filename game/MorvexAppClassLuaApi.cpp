@@ -22,6 +22,12 @@ void SetCursorDisplayMode(MorvexApp& app, int mode)
     app.SetCursorDisplayMode(static_cast<wf::ECursorDisplayMode>(mode));
 }
 
+// A script that shows a message hears of a message screen that fails.
+void DisplayMessage(MorvexApp& app, const ph::string& caption, const ph::string& text)
+{
+    app.DisplayMessageFromScript(caption, text);
+}
+
 MorvexApp* GetMorvex()
 {
     return MorvexApp::Current();
@@ -52,7 +58,7 @@ void RegisterMorvexAppClassLuaApi(lua_State* L)
                   .def("AddCursor", &MorvexApp::AddCursor)
                   .def("GetCursorByName", &MorvexApp::GetCursorByName)
                   .def("SetDefaultCursor", &MorvexApp::SetDefaultCursor)
-                  .def("DisplayMessage", &MorvexApp::DisplayMessage)
+                  .def("DisplayMessage", &DisplayMessage)
                   .def("GetCursorDisplayMode", &GetCursorDisplayMode)
                   .def("SetCursorDisplayMode", &SetCursorDisplayMode)
                   .def("SetCursorVisible", &MorvexApp::SetCursorVisible)

@@ -24,7 +24,27 @@ lua_State* HostState()
 
 } // namespace
 
-ScriptedScreen::ScriptedScreen(const ph::string& name) : Screen(name), m_hasScriptSelf(false) {}
+unsigned long ScriptedScreen::s_scriptConstructions = 0;
+
+ScriptedScreen::ScriptedScreen(const ph::string& name)
+    : Screen(name), m_hasScriptSelf(false), m_creationReferenceFree(false), m_construction(0)
+{
+}
+
+void ScriptedScreen::OnScriptConstructed()
+{
+    m_hasScriptSelf = true;
+    m_creationReferenceFree = true;
+    m_construction = ++s_scriptConstructions;
+}
+
+bool ScriptedScreen::TakeCreationReference(unsigned long since)
+{
+    if (!m_creationReferenceFree || m_construction <= since)
+        return false;
+    m_creationReferenceFree = false;
+    return true;
+}
 
 ScriptedScreen::~ScriptedScreen() {}
 
@@ -188,6 +208,7 @@ ScriptedScreen* CreateScreen(const ph::string& name)
     lua_State* L = HostState();
     ScriptedScreen* screen = nullptr;
     bool fallback = true;
+    const unsigned long since = ScriptedScreen::ScriptConstructions();
     if (L)
     {
         wf::ScriptHost::StackGuard guard(L);
@@ -215,6 +236,9 @@ ScriptedScreen* CreateScreen(const ph::string& name)
     }
     if (fallback)
         screen = new ScriptedScreen("NullScreen");
-    screen->Autorelease();
+    // A constructor that answers a screen it made before hands over no new
+    // reference: releasing one again would free the screen under its holders.
+    if (fallback || screen->TakeCreationReference(since))
+        screen->Autorelease();
     return screen;
 }

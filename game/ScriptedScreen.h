@@ -58,7 +58,19 @@ public:
 
     // Whether a script made the screen, which then has a script object.
     bool HasScriptSelf() const { return m_hasScriptSelf; }
-    void SetHasScriptSelf() { m_hasScriptSelf = true; }
+    // Run when a script constructs the screen: it now has a script object, and
+    // a creation reference that no holder owns.
+    void OnScriptConstructed();
+
+    // How many screens scripts have constructed so far in the process.
+    static unsigned long ScriptConstructions() { return s_scriptConstructions; }
+    // A script function called by name hands its new screen over with the
+    // creation reference, which the caller then owns: true, once, for a screen
+    // constructed after `since` (a count of ScriptConstructions taken before
+    // the call) whose reference no one took yet. A screen the function kept
+    // from earlier, or one whose reference was taken already, answers false,
+    // so that no reference is given up twice.
+    bool TakeCreationReference(unsigned long since);
     // The script object, or nil (engine-made, or collected).
     luabind::object ScriptSelf() const;
 
@@ -81,7 +93,10 @@ protected:
 private:
     // The road of a hook that a script may have called into the engine for.
     static Road CurrentRoad();
+    static unsigned long s_scriptConstructions;
     bool m_hasScriptSelf;
+    bool m_creationReferenceFree;
+    unsigned long m_construction;
 };
 
 template <class... A>
@@ -116,9 +131,9 @@ inline bool ScriptedScreen::CallHook(Road road, const char* name, bool fallback,
     return true;
 }
 
-// "CreateScreen": the screen made by the script global `name`, autoreleased;
-// the fallback "NullScreen" when the call fails or gives no screen; null when
-// the global answers nil.
+// "CreateScreen": the screen made by the script global `name`, its creation
+// reference autoreleased when it was newly made; the fallback "NullScreen"
+// when the call fails or gives no screen; null when the global answers nil.
 ScriptedScreen* CreateScreen(const ph::string& name);
 
 // Run by the binding library when a script constructs a screen (preferred by
@@ -127,7 +142,7 @@ ScriptedScreen* CreateScreen(const ph::string& name);
 template <class T> void inject_backref(lua_State* L, T* screen, ScriptedScreen*)
 {
     luabind::weak_ref(luabind::get_main_thread(L), L, 1).swap(luabind::detail::wrap_access::ref(*screen));
-    screen->SetHasScriptSelf();
+    screen->OnScriptConstructed();
 }
 
 namespace luabind

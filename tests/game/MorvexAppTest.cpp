@@ -409,7 +409,7 @@ TEST_F(MorvexAppTest, OnceStartedMessagesAreAScriptScreenOverThePausedTopAndKeys
     EXPECT_LT(leaveFirst, willExit);
 }
 
-TEST_F(MorvexAppTest, AMessageScreenThatTheScriptCannotMakeBecomesASystemMessage)
+TEST_F(MorvexAppTest, AMessageScreenThatTheScriptCannotMakeIsTheCallingScriptsErrorElseASystemMessage)
 {
     Write("app.ini", "[SYSTEM]\nScreen_width=1280\nScreen_height=720\nWindowed=1\n");
     Write("data/scripts/main.lua", "function StartApplication(app) end\n"
@@ -417,6 +417,7 @@ TEST_F(MorvexAppTest, AMessageScreenThatTheScriptCannotMakeBecomesASystemMessage
     Construct();
     ASSERT_TRUE(Start());
     ASSERT_TRUE(app->IsStarted());
+    // The framework's road: nobody would hear of the error.
     app->DisplayMessage("Caption", "Body");
     EXPECT_EQ(app->GetMainScreenStack()->Top(), nullptr);
     ASSERT_TRUE(wf::ScriptHost::Instance()->DoString("function MessageBoxScreen() return 42 end"));
@@ -426,6 +427,67 @@ TEST_F(MorvexAppTest, AMessageScreenThatTheScriptCannotMakeBecomesASystemMessage
     EXPECT_GE(LogIndex("Displaying system message Caption : Body"), 0);
     EXPECT_GE(LogIndex("script call function MessageBoxScreen cast failed error"), 0);
     EXPECT_GE(LogIndex("Displaying system message Caption2 : Body2"), 0);
+
+    // A script's road: the error is the calling script's, and no box is shown.
+    ASSERT_TRUE(wf::ScriptHost::Instance()->DoString(
+        "local function show(box)\n"
+        "  MessageBoxScreen = box\n"
+        "  local ok, e = pcall(function() GetMorvex():DisplayMessage('Caption3', 'Body3') end)\n"
+        "  return tostring(ok) .. ' ' .. tostring(e)\n"
+        "end\n"
+        "failing = show(function() error('still no box') end)\n"
+        "number = show(function() return 42 end)\n"
+        "none = show(function() return nil end)\n"
+        "missing = show(nil)\n"));
+    lua_State* L = wf::ScriptHost::Instance()->GetState();
+    const auto global = [L](const char* name)
+    {
+        lua_getglobal(L, name);
+        const std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return text;
+    };
+    EXPECT_EQ(global("failing").compare(0, 6, "false "), 0) << global("failing");
+    EXPECT_NE(global("failing").find("still no box"), std::string::npos) << global("failing");
+    for (const char* name : {"number", "none"})
+    {
+        EXPECT_EQ(global(name).compare(0, 6, "false "), 0) << global(name);
+        EXPECT_NE(global(name).find("MessageBoxScreen gave no screen"), std::string::npos) << global(name);
+    }
+    EXPECT_NE(global("missing").find("attempt to call"), std::string::npos) << global("missing");
+    EXPECT_EQ(app->GetMainScreenStack()->Top(), nullptr);
+    EXPECT_LT(LogIndex("Displaying system message Caption3 : Body3"), 0);
+}
+
+// A message box screen that the script keeps and shows again: its creation
+// reference was given up the first time only.
+TEST_F(MorvexAppTest, AMessageScreenKeptByTheScriptIsShownAgainWithItsReferencesWhole)
+{
+    Write("app.ini", "[SYSTEM]\nScreen_width=1280\nScreen_height=720\nWindowed=1\n");
+    Write("data/scripts/main.lua", std::string(kScreensScript) +
+                                       "function MessageBoxScreen()\n"
+                                       "  if not kept then kept = Level('kept'); kept:AddRef() end\n"
+                                       "  return kept\n"
+                                       "end\n");
+    Construct();
+    ASSERT_TRUE(Start());
+    ScreenStack* stack = app->GetMainScreenStack();
+    app->DisplayMessage("First", "Text");
+    Screen* kept = stack->Top();
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->GetName(), "kept");
+    // The stack, the application's child list and the script's own AddRef.
+    EXPECT_EQ(kept->GetRefCount(), 3);
+    {
+        ph::AutoreleasePool pool;
+        ASSERT_TRUE(wf::ScriptHost::Instance()->DoString("GetMorvex():GetMainScreenStack():Pop()"));
+    }
+    ASSERT_TRUE(wf::ScriptHost::Instance()->DoString("GetMorvex():DisplayMessage('Second', 'Text')"));
+    EXPECT_EQ(stack->Top(), kept);
+    EXPECT_EQ(kept->GetRefCount(), 3) << "nothing was given up a second time";
+    ASSERT_TRUE(wf::ScriptHost::Instance()->DoString("kept:Release()"));
+    ShutDown();
+    EXPECT_GE(LogIndex("test: leave kept"), 0);
 }
 
 } // namespace

@@ -228,6 +228,33 @@ TEST_F(ScriptedScreenTest, CreateScreenFallsBackToNullScreenAndPassesNilOn)
     EXPECT_EQ(app->GetChildAt(0)->GetName(), "menu");
 }
 
+// A constructor global may answer a screen it made before, or one that an
+// inner CreateScreen took already: only a new screen's creation reference is
+// taken, so none is given up twice.
+TEST_F(ScriptedScreenTest, CreateScreenTakesOverOnlyTheReferenceOfANewScreen)
+{
+    ASSERT_TRUE(host->DoString("function Kept() if not kept then kept = Probe('kept') end return kept end\n"
+                               "function Fresh() return Probe('fresh') end\n"
+                               "function Nested() return CreateScreen('Fresh') end\n"));
+    {
+        ph::AutoreleasePool inner;
+        ASSERT_TRUE(Run("first = CreateScreen('Kept'); second = CreateScreen('Kept')\n"
+                        "nested = CreateScreen('Nested')"));
+    }
+    ScriptedScreen* kept = luabind::object_cast<ScriptedScreen*>(luabind::globals(L)["kept"]);
+    ScriptedScreen* nested = luabind::object_cast<ScriptedScreen*>(luabind::globals(L)["nested"]);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(Text("first == second and second == kept"), "true");
+    EXPECT_EQ(nested->GetName(), "fresh");
+    // What is left is each script value's holder.
+    EXPECT_EQ(kept->GetRefCount(), 1);
+    EXPECT_EQ(nested->GetRefCount(), 1);
+    ASSERT_TRUE(
+        Run("kept = nil; first = nil; second = nil; nested = nil; collectgarbage(); collectgarbage()"));
+    EXPECT_EQ(LinesContaining("--- deleted Screen"), 2u);
+}
+
 TEST_F(ScriptedScreenTest, AHookErrorRisesInTheCallingScriptButNotInTheFrame)
 {
     ASSERT_TRUE(host->DoString("class 'Faulty' (Screen)\n"
