@@ -20,6 +20,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 
 namespace ph
 {
@@ -39,6 +40,14 @@ template <class T> T* AutoreleaseNew(T* object)
     if (object)
         object->Autorelease();
     return object;
+}
+
+// Bound as the "__init" of a class that scripts may not construct while its
+// base may: the base's constructor would otherwise make a base object under
+// this class's name, and the class's own methods would read past it.
+template <const char* Refusal> void RefuseScriptConstruction(const luabind::argument&)
+{
+    throw std::runtime_error(Refusal);
 }
 
 // Scripts pass colours and flags as plain numbers; 32-bit unsigned values wrap

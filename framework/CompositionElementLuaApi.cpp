@@ -9,6 +9,8 @@ namespace
 
 using wf::CompositionElement;
 
+constexpr char kNoConstructor[] = "CompositionElement has no constructor: use CreateCompositionElement";
+
 pr::Animation* GetTexture(const CompositionElement* element)
 {
     return element->GetAnimation();
@@ -29,6 +31,7 @@ void RegisterCompositionElementLuaApi(lua_State* L)
 {
     using namespace luabind;
     module(L)[class_<CompositionElement, wf::SpriteElement>("CompositionElement")
+                  .def("__init", &ph::RefuseScriptConstruction<kNoConstructor>)
                   .def("GetTexture", &GetTexture)
                   .def("GetEffector", &CompositionElement::GetEffector)
                   .def("SetParentElement", &SetParentElement),

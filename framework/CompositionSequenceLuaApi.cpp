@@ -13,6 +13,8 @@ namespace
 
 using wf::CompositionSequence;
 
+constexpr char kNoConstructor[] = "CompositionSequence has no constructor: use CreateCompositionSequence";
+
 // Script numbers are doubles. One that is not a number would stall the time
 // line for good (no comparison with it is ever true), so it is refused with a
 // line; one beyond the float range becomes an infinity instead of an
@@ -92,6 +94,7 @@ void RegisterCompositionSequenceLuaApi(lua_State* L)
     using namespace luabind;
     module(L)[class_<CompositionSequence, bases<wf::CompositionElement, pr::RenderClipper>>(
                   "CompositionSequence")
+                  .def("__init", &ph::RefuseScriptConstruction<kNoConstructor>)
                   .def("Play", &CompositionSequence::Play)
                   .def("PlayAt", &PlayAt)
                   .def("GetDuration", &CompositionSequence::GetDuration)

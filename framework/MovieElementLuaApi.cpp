@@ -3,8 +3,6 @@
 #include "foundation/LuaApi.h"
 #include "framework/MovieElement.h"
 
-#include <stdexcept>
-
 namespace
 {
 
@@ -16,12 +14,7 @@ ph::Pointer<wf::MovieElement> CreateMovie()
     return ph::Pointer<wf::MovieElement>(new wf::MovieElement(), ph::Adopt);
 }
 
-// Scripts would otherwise reach the base class's constructor and make a
-// plain sprite element under this class's name.
-void RefuseConstruction(const luabind::argument&)
-{
-    throw std::runtime_error("MovieElement has no constructor: use CreateMovie");
-}
+constexpr char kNoConstructor[] = "MovieElement has no constructor: use CreateMovie";
 
 } // namespace
 
@@ -30,7 +23,7 @@ void RegisterMovieElementLuaApi(lua_State* L)
     using namespace luabind;
     using wf::MovieElement;
     module(L)[class_<MovieElement, wf::SpriteElement, ph::Pointer<ph::RefCounter>>("MovieElement")
-                  .def("__init", &RefuseConstruction)
+                  .def("__init", &ph::RefuseScriptConstruction<kNoConstructor>)
                   .def("PlayMovie", &MovieElement::PlayMovie)
                   .def("StopMovie", &MovieElement::StopMovie)
                   .def("IsPlaying", &MovieElement::IsPlaying)

@@ -12,6 +12,8 @@
 namespace
 {
 
+constexpr char kNoConstructor[] = "GameObject has no constructor: use a game screen's CreateObject";
+
 wf::ParticleSystem* AddParticleSystemByTexture(GameObject* object, const ph::string& infoName,
                                                const ph::string& textureName, bool emitFromArea)
 {
@@ -50,6 +52,7 @@ void RegisterGameObjectLuaApi(lua_State* L)
 {
     using namespace luabind;
     module(L)[class_<GameObject, bases<wf::SpriteElement, EventDispatcher>>("GameObject")
+                  .def("__init", &ph::RefuseScriptConstruction<kNoConstructor>)
                   .def("AddListener", &GameObject::AddListener)
                   .def("AddParticleSystem", &AddParticleSystemByTexture)
                   .def("AddParticleSystem", &AddParticleSystemBySprite)

@@ -6,6 +6,8 @@
 namespace
 {
 
+constexpr char kNoConstructor[] = "Portal has no constructor";
+
 // A portal's destination is always null (see Portal), so scripts get nil.
 luabind::object GetDestination(lua_State* L, const Portal*)
 {
@@ -20,5 +22,7 @@ luabind::object GetDestination(lua_State* L, const Portal*)
 void RegisterPortalLuaApi(lua_State* L)
 {
     using namespace luabind;
-    module(L)[class_<Portal, GameObject>("Portal").def("GetDestination", &GetDestination)];
+    module(L)[class_<Portal, GameObject>("Portal")
+                  .def("__init", &ph::RefuseScriptConstruction<kNoConstructor>)
+                  .def("GetDestination", &GetDestination)];
 }
