@@ -59,6 +59,12 @@ void WatchState(lua_State* L)
 
 } // namespace
 
+void ScriptValue::Watch(lua_State* L)
+{
+    if (L)
+        WatchState(L);
+}
+
 bool ScriptValue::IsStateOpen(lua_State* L)
 {
     if (!L)

@@ -38,6 +38,9 @@ public:
     // Whether the state that `L` belongs to is still open; states are watched
     // from the first handle made on them.
     static bool IsStateOpen(lua_State* L);
+    // Starts watching the state of `L` without a handle, for code that must ask
+    // IsStateOpen later about objects that hold references into it.
+    static void Watch(lua_State* L);
 
 private:
     void Reset(const luabind::object& value);

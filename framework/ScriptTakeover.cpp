@@ -2,6 +2,7 @@
 
 #include "foundation/Pointer.h"
 #include "foundation/RefCounter.h"
+#include "framework/InvocationScript.h"
 #include "framework/ScriptHost.h"
 
 #include <luabind/detail/object_rep.hpp>
@@ -9,27 +10,79 @@
 namespace wf
 {
 
+namespace
+{
+
+typedef ph::Pointer<ph::RefCounter> Holder;
+
+// The binding keeps an instance's holder private and offers only a setter;
+// emptying a value must also destroy the holder it had. An explicit
+// instantiation may name a private member, which gives the one read needed.
+struct InstanceHolderOf
+{
+    typedef luabind::detail::instance_holder* luabind::detail::object_rep::*type;
+    friend type Member(InstanceHolderOf);
+};
+
+template <class Tag, typename Tag::type M> struct MemberAccess
+{
+    friend typename Tag::type Member(Tag) { return M; }
+};
+
+template struct MemberAccess<InstanceHolderOf, &luabind::detail::object_rep::m_instance>;
+
+// Pushes the script value of `object` and answers its instance, with the
+// instance's holder in `holder`; null when there is none (no script side, a
+// value being collected) or it holds no counted pointer.
+luabind::detail::object_rep* PushInstance(lua_State* L, luabind::wrap_base& object, Holder*& holder)
+{
+    luabind::detail::wrap_access::ref(object).get(L);
+    if (lua_isnil(L, -1))
+        return nullptr;
+    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, -1);
+    if (!instance)
+        return nullptr;
+    holder =
+        static_cast<Holder*>(instance->get_instance(luabind::detail::registered_class<Holder>::id).first);
+    return holder ? instance : nullptr;
+}
+
+} // namespace
+
 void TakeOverScriptObject(luabind::wrap_base& object)
 {
-    typedef ph::Pointer<ph::RefCounter> Holder;
     lua_State* L = ScriptHost::Instance()->GetState();
     if (!L)
         return;
     ScriptHost::StackGuard guard(L);
-    luabind::wrapped_self_t& self = luabind::detail::wrap_access::ref(object);
-    self.get(L);
-    if (lua_isnil(L, -1))
-        return;
-    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, -1);
-    if (!instance)
-        return;
-    Holder* holder =
-        static_cast<Holder*>(instance->get_instance(luabind::detail::registered_class<Holder>::id).first);
+    Holder* holder = nullptr;
+    luabind::detail::object_rep* instance = PushInstance(L, object, holder);
     // Releasing again would empty the holder's plain pointer too.
-    if (!holder || !holder->get())
+    if (!instance || !holder->get())
         return;
-    self.m_strong_ref.pop(L);
+    luabind::detail::wrap_access::ref(object).m_strong_ref.pop(L);
     instance->release();
+    // ForgetScriptObject asks whether the state is still open.
+    ScriptValue::Watch(L);
+}
+
+void ForgetScriptObject(luabind::wrap_base& object)
+{
+    // The object's own state: it may die after the state closed (a pool
+    // drained at exit), when there is nothing left to empty.
+    lua_State* L = luabind::detail::wrap_access::ref(object).state();
+    if (!ScriptValue::IsStateOpen(L))
+        return;
+    ScriptHost::StackGuard guard(L);
+    Holder* holder = nullptr;
+    luabind::detail::object_rep* instance = PushInstance(L, object, holder);
+    // A holder that still counts the object is the one deleting it.
+    if (!instance || holder->get())
+        return;
+    luabind::detail::instance_holder* held = instance->*Member(InstanceHolderOf());
+    instance->set_instance(nullptr);
+    held->~instance_holder();
+    instance->deallocate(held);
 }
 
 } // namespace wf

@@ -13,4 +13,10 @@ namespace wf
 // the Lua state has closed or when the object has no script side.
 void TakeOverScriptObject(luabind::wrap_base& object);
 
+// Called as a taken-over object dies: its script value, which no longer owns
+// it, is emptied, so that a script still holding the value gets a script
+// error on its next use instead of reaching freed memory. Values that still
+// own their object are left alone (they are what is deleting it).
+void ForgetScriptObject(luabind::wrap_base& object);
+
 } // namespace wf

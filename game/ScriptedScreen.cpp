@@ -46,7 +46,11 @@ bool ScriptedScreen::TakeCreationReference(unsigned long since)
     return true;
 }
 
-ScriptedScreen::~ScriptedScreen() {}
+ScriptedScreen::~ScriptedScreen()
+{
+    if (m_hasScriptSelf)
+        wf::ForgetScriptObject(*static_cast<luabind::wrap_base*>(this));
+}
 
 luabind::object ScriptedScreen::ScriptSelf() const
 {

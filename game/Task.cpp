@@ -57,7 +57,9 @@ Task::~Task()
     // unreference its script object into the freed registry: the references
     // are abandoned instead.
     luabind::wrapped_self_t& self = SelfOf(*this);
-    if (m_hasScriptSelf && !wf::ScriptValue::IsStateOpen(self.state()))
+    if (m_hasScriptSelf && wf::ScriptValue::IsStateOpen(self.state()))
+        wf::ForgetScriptObject(*static_cast<luabind::wrap_base*>(this));
+    else if (m_hasScriptSelf)
     {
         (new luabind::weak_ref())->swap(self);
         (new luabind::handle())->swap(self.m_strong_ref);

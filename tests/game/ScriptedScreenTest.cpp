@@ -315,6 +315,23 @@ TEST_F(ScriptedScreenTest, AScreenKeepsItsScriptFieldsWhileTheStackHoldsIt)
     EXPECT_EQ(Text("stack:Top().value"), "42");
 }
 
+TEST_F(ScriptedScreenTest, AScriptValueOfAScreenTheStackLetGoIsAnErrorNotACrash)
+{
+    ASSERT_TRUE(host->DoString("class 'Kept' (Screen)\n"
+                               "function Kept:__init(name) Screen.__init(self, name); self.value = 7 end\n"));
+    // The stack took the screen over, then let it go: the screen is gone while
+    // the script still holds its value.
+    ASSERT_TRUE(Run("s = Kept('gone'); s:Release(); stack:Push(s); stack:Clear()"));
+    EXPECT_EQ(LinesContaining("--- deleted Screen"), 1u);
+    for (const char* use : {"stack:Push(s)", "s:GetName()", "s:Enter()", "s:Release()"})
+        EXPECT_FALSE(Run(use)) << use;
+    EXPECT_EQ(LinesContaining("ERROR: Lua do string error"), 4u) << log.Text();
+    EXPECT_EQ(stack->Size(), 0u);
+    // The value itself is still the script's own table-like object.
+    EXPECT_EQ(Text("s.value"), "7");
+    ASSERT_TRUE(Run("s = nil; collectgarbage(); collectgarbage()"));
+}
+
 TEST_F(ScriptedScreenTest, AScreenMayPopItselfOrClearTheStackFromItsOwnHooks)
 {
     ASSERT_TRUE(host->DoString("class 'Leaver' (Screen)\n"

@@ -118,6 +118,21 @@ TEST_F(TaskLuaApiTest, AnAdoptedScriptTaskKeepsItsScriptSide)
     EXPECT_TRUE(log.ErrorLines().empty());
 }
 
+TEST_F(TaskLuaApiTest, AScriptValueOfATaskItsParentTookWithItIsAnErrorNotACrash)
+{
+    // The parent took the subtask over; when the parent goes, the subtask goes
+    // with it while the script still holds its value.
+    ASSERT_TRUE(Run("p = Task('P'); p:Release(); g = Goal('G'); g:Release(); g.extra = 'kept'\n"
+                    "p:AddSubtask(g); p = nil; collectgarbage('collect'); collectgarbage('collect')\n"
+                    "q = Task('Q'); q:Release()"));
+    for (const char* use : {"g:GetName()", "g:SetComplete(true)", "q:AddSubtask(g)"})
+        EXPECT_FALSE(Run(use)) << use;
+    EXPECT_EQ(log.ErrorLines().size(), 3u) << log.Text();
+    EXPECT_EQ(Text("g.extra"), "kept");
+    EXPECT_EQ(Text("q:GetSubtasksNumber()"), "0");
+    EXPECT_TRUE(Run("g = nil; q = nil; collectgarbage('collect')"));
+}
+
 TEST_F(TaskLuaApiTest, EngineTasksReachScriptsAsPlainReferences)
 {
     ph::Pointer<Task> root(new Task("root"), ph::Adopt);
