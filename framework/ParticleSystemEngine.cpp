@@ -28,8 +28,8 @@ float FastInverseSqrt(float x)
     return r * (1.5f - 0.4999f * x * r * r);
 }
 
-// A channel in 0..1 scaled to a byte, truncated and held to 0..255: colours
-// that overshoot do not spill into the neighbouring channel.
+// An alpha in 0..1 scaled to the byte that replaces a colour's alpha,
+// truncated and held to 0..255.
 uint32_t ToByte(float scaled)
 {
     if (!(scaled > 0.0f))
@@ -208,9 +208,29 @@ void ParticleEngine::InitParticle(Particle& p)
     p.colorDelta.a = DeltaOverLife(e.a, p.color.a, p.lifetime);
 }
 
+namespace
+{
+
+// A scaled channel truncated towards zero and taken modulo 2^32, as the
+// packed sum below has always been computed (huge values are first held to a
+// range that the conversion can represent).
+uint32_t TruncWrapped(float scaled)
+{
+    if (!(scaled == scaled))
+        return 0;
+    const float limit = 1e15f;
+    const float held = scaled > limit ? limit : (scaled < -limit ? -limit : scaled);
+    return static_cast<uint32_t>(static_cast<int64_t>(held));
+}
+
+} // namespace
+
 uint32_t ParticleEngine::ToColor(float r, float g, float b, float a)
 {
-    return ToByte(b * 255.0f) | ToByte(g * 255.0f) << 8 | ToByte(r * 255.0f) << 16 | ToByte(a * 255.0f) << 24;
+    // Not held per channel: a channel outside 0..1 carries into its neighbour,
+    // as stored effects have always drawn.
+    return TruncWrapped(b * 255.0f) + (TruncWrapped(g * 255.0f) << 8) + (TruncWrapped(r * 255.0f) << 16) +
+           (TruncWrapped(a * 255.0f) << 24);
 }
 
 void ParticleEngine::Render()

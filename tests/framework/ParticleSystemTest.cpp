@@ -210,7 +210,7 @@ TEST_F(ParticleSystemTest, ANewParticleTakesItsRandomDrawsInAFixedOrder)
     EXPECT_NEAR(turn, s.spin * s.age, 1e-4);
 }
 
-TEST_F(ParticleSystemTest, ColoursAreClampedBytesWithTheOpacityOnTheAlpha)
+TEST_F(ParticleSystemTest, ColoursArePackedUnheldWithTheOpacityOnTheAlpha)
 {
     struct Case
     {
@@ -221,7 +221,9 @@ TEST_F(ParticleSystemTest, ColoursAreClampedBytesWithTheOpacityOnTheAlpha)
     const Case cases[] = {
         {{1, 0.5f, 0.25f, 1}, 1, 0xFFFF7F3F},
         {{1, 0.5f, 0.25f, 1}, 0.5f, 0x7FFF7F3F}, // trunc(0.5 * 1 * 255)
-        {{2, -1, 0.5f, 3}, 1, 0xFFFF007F},       // out of range: each held to a byte
+        // Out of range: red 510 and green -255 carry into their neighbours;
+        // the alpha that replaces the packed one is held to a byte.
+        {{2, -1, 0.5f, 3}, 1, 0xFFFD017F},
         {{0, 0, 0, -0.5f}, 1, 0x00000000},
         // Alpha-only: the sprite's colour, the particle's alpha, no opacity.
         {{-1, 0, 0, 0.5f}, 1, 0x7F112233},
@@ -243,6 +245,9 @@ TEST_F(ParticleSystemTest, ColoursAreClampedBytesWithTheOpacityOnTheAlpha)
         system->Destroy();
     }
     EXPECT_EQ(ParticleEngine::ToColor(1, 0.5f, 0.25f, 1), 0xFFFF7F3Fu);
+    // Channels are not held to a byte: one outside 0..1 carries into the next.
+    EXPECT_EQ(ParticleEngine::ToColor(1.2f, 0, 0, 1), 0x00320000u);  // red 306
+    EXPECT_EQ(ParticleEngine::ToColor(0, 0, -0.5f, 1), 0xFEFFFF81u); // blue -127
 }
 
 TEST_F(ParticleSystemTest, TheRateIsBoundOnlyByTheParticleSlots)
