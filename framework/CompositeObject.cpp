@@ -1,6 +1,7 @@
 #include "framework/CompositeObject.h"
 
 #include "foundation/Log.h"
+#include "render/RenderClipper.h"
 
 #include <algorithm>
 
@@ -260,6 +261,18 @@ void CompositeObject::DetachAllChildren()
     std::vector<ph::Pointer<Object>> released;
     released.swap(m_children);
     m_needsCompaction = false;
+}
+
+const pr::RenderClipper* CompositeObject::AsRenderClipper() const
+{
+    // Asked of nodes in the tree, which are whole objects: their type no
+    // longer changes.
+    if (!m_clipperKnown)
+    {
+        m_clipper = dynamic_cast<const pr::RenderClipper*>(this);
+        m_clipperKnown = true;
+    }
+    return m_clipper;
 }
 
 const CompositeObject* CompositeObject::AsCompositeObject() const

@@ -11,8 +11,15 @@
 
 #include <vector>
 
+namespace pr
+{
+class RenderClipper;
+}
+
 namespace wf
 {
+
+class Element;
 
 class CompositeObject : public Object
 {
@@ -58,6 +65,13 @@ public:
         return index < m_children.size() ? m_children[index].get() : nullptr;
     }
 
+    // The element and the clipper this node also is, or null: the tree asks
+    // for every node of every frame, and a cast across the hierarchy costs far
+    // more than the read. The element part is set by the element as it is
+    // made; the clipper part is looked up once, on the first question.
+    Element* AsElement() const { return m_element; }
+    const pr::RenderClipper* AsRenderClipper() const;
+
     bool NeedsSort() const { return m_needsSort; }
     void SetNeedsSort() { m_needsSort = true; }
     bool NeedsCompaction() const { return m_needsCompaction; }
@@ -82,12 +96,15 @@ protected:
     bool m_needsSort;
     bool m_needsCompaction;
     std::vector<ph::Pointer<Object>> m_children;
+    Element* m_element = nullptr;
 
 private:
     bool WouldMakeCycle(const Object* child) const;
     void RenderChild(size_t index, unsigned stamp);
 
     int m_walkDepth;
+    mutable const pr::RenderClipper* m_clipper = nullptr;
+    mutable bool m_clipperKnown = false;
 };
 
 } // namespace wf

@@ -25,6 +25,7 @@ Element::Element()
     : m_transformStamp(0), m_flags(0), m_position(0, 0), m_scale(1, 1), m_center(0, 0), m_angle(0),
       m_opacity(1), m_transparency(1), m_link(nullptr), m_updatingTransform(false)
 {
+    m_element = this;
 }
 
 Element::~Element()
@@ -34,11 +35,13 @@ Element::~Element()
     linked.swap(m_linkedFrom);
     for (Element* follower : linked)
         follower->m_link = nullptr;
+    // What is left of the node from here on is no element.
+    m_element = nullptr;
 }
 
 Element* Element::GetParentElement() const
 {
-    return dynamic_cast<Element*>(m_parent);
+    return m_parent ? m_parent->AsElement() : nullptr;
 }
 
 Element* Element::GetTransformParent() const

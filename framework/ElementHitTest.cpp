@@ -12,7 +12,7 @@ namespace
 // the point truncated to whole units first.
 bool ClipperRejects(const CompositeObject& composite, float px, float py)
 {
-    const pr::RenderClipper* clipper = dynamic_cast<const pr::RenderClipper*>(&composite);
+    const pr::RenderClipper* clipper = composite.AsRenderClipper();
     if (!clipper || !clipper->IsClipping())
         return false;
     // A point that is not a finite number of units is inside no rectangle.
@@ -61,7 +61,7 @@ Element* FindElementAt(Object* node, const ElementHitTestPredicate& predicate)
     // sorted now (a hit test from inside a pass over this very list).
     if (Element* found = SearchChildren(*composite, true, predicate))
         return found;
-    Element* self = dynamic_cast<Element*>(composite);
+    Element* self = composite->AsElement();
     if (self && predicate(self))
         return self;
     return SearchChildren(*composite, false, predicate);
