@@ -17,9 +17,11 @@ namespace
 
 constexpr int kOutputRate = 44100;
 constexpr int kOutputChannels = 2;
-// About 23 ms at 44.1 kHz: short enough that what a stream reports as its position
-// is close to what is heard.
-constexpr int kOutputBufferFrames = 1024;
+// About 12 ms at 44.1 kHz: short enough that what a stream reports as its position
+// is close to what is heard, and that closing the device, where SDL lets the
+// last two buffers play out before its thread ends, keeps the program's exit
+// waiting no longer than that.
+constexpr int kOutputBufferFrames = 512;
 
 class SdlDevice : public DeviceBase
 {

@@ -40,6 +40,8 @@ local function BuildSprites(app)
     app:Add(mover)
 end
 
+function ApplicationWillExit(app) end
+
 function StartApplication(app)
     if mode == "startup" then
         local frames = 0
