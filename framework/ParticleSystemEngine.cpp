@@ -39,6 +39,18 @@ uint32_t ToByte(float scaled)
     return static_cast<uint32_t>(scaled);
 }
 
+// A scaled channel truncated towards zero and taken modulo 2^32, as a
+// particle's packed colour has always been computed (huge values are first
+// held to a range that the conversion can represent).
+uint32_t TruncWrapped(float scaled)
+{
+    if (!(scaled == scaled))
+        return 0;
+    const float limit = 1e15f;
+    const float held = scaled > limit ? limit : (scaled < -limit ? -limit : scaled);
+    return static_cast<uint32_t>(static_cast<int64_t>(held));
+}
+
 // The start value of a quantity and its change per second that brings it to
 // `end` at the end of the particle's life (none for a particle that dies in
 // its first update anyway).
@@ -207,23 +219,6 @@ void ParticleEngine::InitParticle(Particle& p)
     p.colorDelta.b = DeltaOverLife(e.b, p.color.b, p.lifetime);
     p.colorDelta.a = DeltaOverLife(e.a, p.color.a, p.lifetime);
 }
-
-namespace
-{
-
-// A scaled channel truncated towards zero and taken modulo 2^32, as the
-// packed sum below has always been computed (huge values are first held to a
-// range that the conversion can represent).
-uint32_t TruncWrapped(float scaled)
-{
-    if (!(scaled == scaled))
-        return 0;
-    const float limit = 1e15f;
-    const float held = scaled > limit ? limit : (scaled < -limit ? -limit : scaled);
-    return static_cast<uint32_t>(static_cast<int64_t>(held));
-}
-
-} // namespace
 
 uint32_t ParticleEngine::ToColor(float r, float g, float b, float a)
 {
