@@ -394,6 +394,7 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
         glEnable(GL_SCISSOR_TEST);
     }
     SDL_GL_SwapWindow(m_window);
+    m_primitivesQueued = 0;
     m_windowAlphaSet = false;
     if (!m_windowProbed)
         ProbeWindow();
@@ -824,6 +825,23 @@ HRESULT GLDevice::Clear(DWORD count, const void*, DWORD flags, D3DCOLOR colour, 
     return D3D_OK;
 }
 
+// A software rasteriser starts drawing what is queued only when it is
+// flushed, which a frame otherwise does once, at Present: all of the frame's
+// rasterising then waits for the last draw. Handing each large batch over as
+// it comes lets the rasteriser's threads draw it while the next batch is
+// built. A flush costs a driver little, so it is kept for batches the size of
+// a full quad batch of the engine.
+const UINT kHandOverPrimitives = 1000;
+
+void GLDevice::HandOver(UINT primitives)
+{
+    m_primitivesQueued += primitives;
+    if (m_primitivesQueued < kHandOverPrimitives)
+        return;
+    m_primitivesQueued = 0;
+    glFlush();
+}
+
 HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
     const UINT vertices = VertexCount(type, primitiveCount);
@@ -834,6 +852,7 @@ HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
     ApplyState();
     BindArrays(m_stream->Data() + static_cast<size_t>(startVertex) * m_stride, vertices);
     glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(vertices));
+    HandOver(primitiveCount);
     return D3D_OK;
 }
 
@@ -864,6 +883,7 @@ HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UIN
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT, index);
     }
+    HandOver(primitiveCount);
     return D3D_OK;
 }
 

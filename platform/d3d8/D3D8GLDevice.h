@@ -54,6 +54,7 @@ private:
     void ApplyViewport();
     bool BindArrays(const uint8_t* first, UINT count);
     void BindIndices();
+    void HandOver(UINT primitives);
     void SwapColours(const uint8_t* base, UINT count);
     void UploadLevel0(Texture* texture, const RECT& rect);
     void ApplySwapInterval();
@@ -67,6 +68,7 @@ private:
     unsigned m_streamBuffer = 0;
     unsigned m_indexBuffer = 0;
     unsigned m_uploadedIndexVersion = 0;
+    UINT m_primitivesQueued = 0;
     bool m_bgraColours = false;
     int m_windowAlphaBits = 0;
     int m_windowDepthBits = 0;
