@@ -1,4 +1,5 @@
 #include "platform/d3d8/D3D8GLDevice.h"
+#include "platform/d3d8/GlxConfig.h"
 #include "platform/d3d8/PixelFormat.h"
 
 #include <SDL_opengl.h>
@@ -177,6 +178,13 @@ GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const
     if (m_autoDepth)
         glGenRenderbuffers(1, &m_autoDepth->glName);
     AllocateAutoDepth();
+    // Where the context's configuration tells what the window's framebuffer
+    // holds, the first frame is drawn there already.
+    if (ReadWindowConfig(&m_windowAlphaBits, &m_windowDepthBits))
+    {
+        m_windowProbed = true;
+        m_backOnWindow = BackBufferOnWindow();
+    }
     glDisable(GL_DITHER);
     glDisable(GL_LIGHTING);
     glEnable(GL_SCISSOR_TEST);
@@ -251,8 +259,9 @@ void GLDevice::ProbeWindow()
 
 bool GLDevice::BackBufferOnWindow()
 {
-    // The first frame goes through the framebuffer object: the window's own
-    // framebuffer is looked at once it has been presented to.
+    // Until what the window's framebuffer holds is known (from the context's
+    // configuration as the device is made, else by looking at it once it has
+    // been presented to), the back buffer is the framebuffer object.
     if (!m_windowProbed)
         return false;
     int w = m_fixedSurfaceWidth, h = m_fixedSurfaceHeight;
