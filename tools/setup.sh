@@ -16,7 +16,7 @@ jobs=$(nproc 2>/dev/null || echo 4)
 
 packages=(
   build-essential cmake pkg-config dpkg-dev
-  libsdl2-dev libgl-dev libgl1-mesa-dev libgl1-mesa-dri libegl-mesa0
+  libsdl2-dev libgl-dev libgl1-mesa-dev libgl1-mesa-dri libegl-mesa0 libx11-dev
   liblua5.1-0-dev liblog4cplus-dev libminizip-dev zlib1g-dev
   libogg-dev libtheora-dev libvorbis-dev libsndfile1-dev
   libboost-dev libstb-dev libpng-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev
