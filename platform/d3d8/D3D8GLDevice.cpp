@@ -178,7 +178,7 @@ GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const
     if (m_autoDepth)
         glGenRenderbuffers(1, &m_autoDepth->glName);
     AllocateAutoDepth();
-    // Where the context's configuration tells what the window's framebuffer
+    // Where the visual of the context tells what the window's framebuffer
     // holds, the first frame is drawn there already.
     if (ReadWindowConfig(&m_windowAlphaBits, &m_windowDepthBits))
     {
@@ -260,7 +260,7 @@ void GLDevice::ProbeWindow()
 bool GLDevice::BackBufferOnWindow()
 {
     // Until what the window's framebuffer holds is known (from the context's
-    // configuration as the device is made, else by looking at it once it has
+    // GL visual as the device is made, else by looking at it once it has
     // been presented to), the back buffer is the framebuffer object.
     if (!m_windowProbed)
         return false;
