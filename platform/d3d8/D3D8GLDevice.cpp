@@ -838,8 +838,10 @@ HRESULT GLDevice::Clear(DWORD count, const void*, DWORD flags, D3DCOLOR colour, 
 // flushed, which a frame otherwise does once, at Present: all of the frame's
 // rasterising then waits for the last draw. Handing each large batch over as
 // it comes lets the rasteriser's threads draw it while the next batch is
-// built. A flush costs a driver little, so it is kept for batches the size of
-// a full quad batch of the engine.
+// built. A flush follows once 1,000 primitives have been queued since the
+// last one: after each full quad batch of the engine (2,000 triangles), and
+// after every thousand primitives of smaller draws taken together, never
+// after each small draw.
 const UINT kHandOverPrimitives = 1000;
 
 void GLDevice::HandOver(UINT primitives)
