@@ -198,10 +198,36 @@ GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const
     }
     ApplySwapInterval();
     BindRenderTarget();
+    if (PresentThread::SwapCopiesFrame())
+        m_presenter = PresentThread::Start(window, context);
+}
+
+// A frame handed to the present thread is on the display before anything
+// else touches the window's framebuffer or the drawing context's state.
+void GLDevice::Settle()
+{
+    if (!m_presentPending)
+        return;
+    m_presenter->Wait();
+    m_presentPending = false;
+    AfterPresent();
+}
+
+void GLDevice::AfterPresent()
+{
+    if (!m_windowProbed)
+        ProbeWindow();
+    m_backOnWindow = BackBufferOnWindow();
+    BindRenderTarget();
 }
 
 void GLDevice::ReleaseDriverObjects()
 {
+    // The targets are gone already: the frame on its way is only waited for.
+    if (m_presentPending)
+        m_presenter->Wait();
+    m_presentPending = false;
+    m_presenter.reset();
     for (Texture* t : m_liveTextures)
     {
         if (t->glName)
@@ -302,6 +328,7 @@ void GLDevice::AllocateBackBuffer()
 
 HRESULT GLDevice::BindRenderTarget()
 {
+    Settle();
     if (!m_context)
         return D3DERR_INVALIDCALL;
     m_dirty = kDirtyAll;
@@ -346,6 +373,7 @@ HRESULT GLDevice::BindRenderTarget()
 
 HRESULT GLDevice::ResizeBackBuffer()
 {
+    Settle();
     if (m_autoDepth && !m_autoDepth->glName)
         glGenRenderbuffers(1, &m_autoDepth->glName);
     AllocateAutoDepth();
@@ -385,6 +413,7 @@ void GLDevice::Pace()
 
 HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
 {
+    Settle();
     if (!m_context || m_inScene)
         return D3DERR_INVALIDCALL;
     if (!m_backOnWindow)
@@ -402,13 +431,20 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
                           w == bw && h == bh ? GL_NEAREST : GL_LINEAR);
         glEnable(GL_SCISSOR_TEST);
     }
-    SDL_GL_SwapWindow(m_window);
     m_primitivesQueued = 0;
     m_windowAlphaSet = false;
-    if (!m_windowProbed)
-        ProbeWindow();
-    m_backOnWindow = BackBufferOnWindow();
-    BindRenderTarget();
+    if (m_presenter)
+    {
+        // What the frame's draws left queued is drawn before the copy starts.
+        glFinish();
+        m_presenter->Swap();
+        m_presentPending = true;
+    }
+    else
+    {
+        SDL_GL_SwapWindow(m_window);
+        AfterPresent();
+    }
     if (m_pace)
         Pace();
     return D3D_OK;
@@ -416,6 +452,7 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
 
 bool GLDevice::ReadBackBuffer(const RECT& r, uint8_t* bgra)
 {
+    Settle();
     if (!m_context)
         return false;
     const GLsizei w = r.right - r.left, h = r.bottom - r.top;
@@ -458,6 +495,7 @@ bool GLDevice::ReadBackBuffer(const RECT& r, uint8_t* bgra)
 
 void GLDevice::TextureCreated(Texture* t)
 {
+    Settle();
     if (!m_context)
         return;
     m_liveTextures.insert(t);
@@ -476,6 +514,7 @@ void GLDevice::TextureCreated(Texture* t)
 
 void GLDevice::TextureDestroyed(Texture* t)
 {
+    Settle();
     if (m_liveTextures.erase(t) && t->glName && m_context)
         glDeleteTextures(1, &t->glName);
     t->glName = 0;
@@ -484,6 +523,7 @@ void GLDevice::TextureDestroyed(Texture* t)
 
 void GLDevice::TextureUnlocked(Texture* t, const RECT& rect)
 {
+    Settle();
     if (m_context && t->glName)
         UploadLevel0(t, rect);
 }
@@ -518,6 +558,7 @@ void GLDevice::UploadLevel0(Texture* t, const RECT& rect)
 
 void GLDevice::DepthSurfaceCreated(Surface* s)
 {
+    Settle();
     if (!m_context)
         return;
     m_liveDepth.insert(s);
@@ -528,6 +569,7 @@ void GLDevice::DepthSurfaceCreated(Surface* s)
 
 void GLDevice::DepthSurfaceDestroyed(Surface* s)
 {
+    Settle();
     if (m_liveDepth.erase(s) && s->glName && m_context)
         glDeleteRenderbuffers(1, &s->glName);
     s->glName = 0;
@@ -801,6 +843,7 @@ void GLDevice::SwapColours(const uint8_t* base, UINT count)
 
 HRESULT GLDevice::Clear(DWORD count, const void*, DWORD flags, D3DCOLOR colour, float z, DWORD stencil)
 {
+    Settle();
     if (!m_context || count != 0)
         return D3DERR_INVALIDCALL;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_depth)
@@ -855,6 +898,7 @@ void GLDevice::HandOver(UINT primitives)
 
 HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
+    Settle();
     const UINT vertices = VertexCount(type, primitiveCount);
     if (!m_context || !ValidateDraw(startVertex, vertices))
         return D3DERR_INVALIDCALL;
@@ -870,6 +914,7 @@ HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
 HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
                                        UINT startIndex, UINT primitiveCount)
 {
+    Settle();
     const UINT indices = VertexCount(type, primitiveCount);
     if (!m_context || !m_indices || m_indices->Locked() ||
         static_cast<size_t>(startIndex + indices) * 2 > m_indices->Size() ||

@@ -3,10 +3,12 @@
 // the engine gives, through SDL2. It keeps Direct3D 8's conventions on top of
 // OpenGL's (pixel centres, depth range, per-stage sampler state, B,G,R,A).
 #include "platform/d3d8/D3D8DeviceBase.h"
+#include "platform/d3d8/PresentThread.h"
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -59,6 +61,8 @@ private:
     void UploadLevel0(Texture* texture, const RECT& rect);
     void ApplySwapInterval();
     void Pace();
+    void Settle();
+    void AfterPresent();
 
     SDL_Window* m_window;
     SDL_GLContext m_context;
@@ -90,6 +94,8 @@ private:
     std::set<Surface*> m_liveDepth;
     std::vector<uint8_t> m_scratch;
     std::vector<uint8_t> m_colourScratch;
+    std::unique_ptr<PresentThread> m_presenter;
+    bool m_presentPending = false;
     bool m_stageEnabled[kStageCount] = {};
 };
 

@@ -45,12 +45,15 @@ class DeviceFixture : public ::testing::Test
 protected:
     static const int kSize = 64;
 
+    // Hidden: the pixels are read from the back buffer.
+    virtual Uint32 WindowFlags() const { return SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN; }
+
     void SetUp() override
     {
         ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
         D3D8PrepareWindowAttributes();
         D3D8SetWindowResolver([](HWND hwnd) { return reinterpret_cast<SDL_Window*>(hwnd); });
-        window = SDL_CreateWindow("d3d8 test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window = SDL_CreateWindow("d3d8 test", 0, 0, kSize, kSize, WindowFlags());
         ASSERT_NE(nullptr, window) << SDL_GetError();
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(nullptr, d3d);
