@@ -157,6 +157,7 @@ void CompositeObject::UpdateChildren(float dt)
         const size_t count = m_children.size();
         for (size_t i = 0; i < count && i < m_children.size(); ++i)
         {
+            PrefetchChild(i + kPrefetchAhead);
             Object* child = m_children[i].get();
             if (!child)
                 continue;
@@ -209,6 +210,8 @@ void CompositeObject::Render(unsigned stamp)
         const Object* child = GetChildAt(next - 1);
         if (child && child->m_z >= 0)
             break;
+        if (next > kPrefetchAhead)
+            PrefetchChild(next - 1 - kPrefetchAhead);
         RenderChild(next - 1, stamp);
         --next;
     }
@@ -217,6 +220,8 @@ void CompositeObject::Render(unsigned stamp)
     while (next > 0)
     {
         --next;
+        if (next >= kPrefetchAhead)
+            PrefetchChild(next - kPrefetchAhead);
         RenderChild(next, stamp);
     }
 }
@@ -225,7 +230,11 @@ void CompositeObject::RenderChildren(unsigned stamp)
 {
     ChildWalk walk(*this);
     for (size_t i = m_children.size(); i > 0; --i)
+    {
+        if (i > kPrefetchAhead)
+            PrefetchChild(i - 1 - kPrefetchAhead);
         RenderChild(i - 1, stamp);
+    }
 }
 
 Object* CompositeObject::GetChildByName(const ph::string& name, bool recursive) const

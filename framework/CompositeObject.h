@@ -65,6 +65,22 @@ public:
         return index < m_children.size() ? m_children[index].get() : nullptr;
     }
 
+    // Asks for the child in the slot to be brought into the cache. A pass
+    // over a long list spends most of its time waiting for each child to
+    // arrive from memory; asking for the one a few slots ahead hides that.
+    void PrefetchChild(size_t index) const
+    {
+        if (index >= m_children.size())
+            return;
+        if (const char* p = reinterpret_cast<const char*>(m_children[index].get()))
+            for (size_t line = 0; line < kPrefetchBytes; line += 64)
+                __builtin_prefetch(p + line);
+    }
+    // How far ahead a pass asks for its children, and how much of each: the
+    // part of a sprite element the passes read.
+    static const size_t kPrefetchAhead = 6;
+    static const size_t kPrefetchBytes = 384;
+
     // The element and the clipper this node also is, or null: the tree asks
     // for every node of every frame, and a cast across the hierarchy costs far
     // more than the read. The element part is set by the element as it is

@@ -32,6 +32,7 @@ Element* SearchChildren(CompositeObject& composite, bool front, const ElementHit
     CompositeObject::ChildWalk walk(composite);
     for (size_t i = 0; i < composite.GetChildCount(); ++i)
     {
+        composite.PrefetchChild(i + CompositeObject::kPrefetchAhead);
         Object* child = composite.GetChildAt(i);
         if (!child || !child->IsVisible() || (child->GetZ() >= 0) != front)
             continue;
