@@ -432,6 +432,7 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
         glEnable(GL_SCISSOR_TEST);
     }
     m_primitivesQueued = 0;
+    m_handedOver = false;
     m_windowAlphaSet = false;
     if (m_presenter)
     {
@@ -879,20 +880,25 @@ HRESULT GLDevice::Clear(DWORD count, const void*, DWORD flags, D3DCOLOR colour, 
 
 // A software rasteriser starts drawing what is queued only when it is
 // flushed, which a frame otherwise does once, at Present: all of the frame's
-// rasterising then waits for the last draw. Handing each large batch over as
-// it comes lets the rasteriser's threads draw it while the next batch is
-// built. A flush follows once 1,000 primitives have been queued since the
-// last one: after each full quad batch of the engine (2,000 triangles), and
-// after every thousand primitives of smaller draws taken together, never
-// after each small draw.
-const UINT kHandOverPrimitives = 1000;
+// rasterising then waits for the last draw. Handing large batches over as
+// they come lets the rasteriser's threads draw them while the next ones are
+// built. The first flush of a frame follows once 1,000 primitives have been
+// queued, which is after the engine's first full quad batch (2,000
+// triangles), so that the rasteriser starts early. Each later one waits for
+// 4,000, two full batches: every flush wakes all of the rasteriser's threads
+// and ends with all of them meeting, which a frame of many batches pays for
+// at every batch otherwise. Small draws count together and are never flushed
+// one by one.
+const UINT kFirstHandOverPrimitives = 1000;
+const UINT kHandOverPrimitives = 4000;
 
 void GLDevice::HandOver(UINT primitives)
 {
     m_primitivesQueued += primitives;
-    if (m_primitivesQueued < kHandOverPrimitives)
+    if (m_primitivesQueued < (m_handedOver ? kHandOverPrimitives : kFirstHandOverPrimitives))
         return;
     m_primitivesQueued = 0;
+    m_handedOver = true;
     glFlush();
 }
 

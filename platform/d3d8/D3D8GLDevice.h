@@ -73,6 +73,7 @@ private:
     unsigned m_indexBuffer = 0;
     unsigned m_uploadedIndexVersion = 0;
     UINT m_primitivesQueued = 0;
+    bool m_handedOver = false;
     bool m_bgraColours = false;
     int m_windowAlphaBits = 0;
     int m_windowDepthBits = 0;
