@@ -223,11 +223,10 @@ void GLDevice::AfterPresent()
 
 void GLDevice::ReleaseDriverObjects()
 {
-    // The targets are gone already: the frame on its way is only waited for.
-    if (m_presentPending)
-        m_presenter->Wait();
-    m_presentPending = false;
+    // The targets are gone already: the frame on its way is only waited for,
+    // which the present thread does as it goes.
     m_presenter.reset();
+    m_presentPending = false;
     for (Texture* t : m_liveTextures)
     {
         if (t->glName)

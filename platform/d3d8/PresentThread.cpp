@@ -55,6 +55,8 @@ PresentThread::PresentThread(SDL_Window* window, SDL_GLContext context)
 
 PresentThread::~PresentThread()
 {
+    // A frame handed over is shown before the thread goes.
+    Wait();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;

@@ -27,6 +27,8 @@ public:
     // current on the calling thread. Null when either cannot be made.
     static std::unique_ptr<PresentThread> Start(SDL_Window* window, SDL_GLContext drawing);
 
+    // Shows the frame handed over last, if it is not on the display yet,
+    // then ends the thread.
     ~PresentThread();
     PresentThread(const PresentThread&) = delete;
     PresentThread& operator=(const PresentThread&) = delete;
