@@ -2,6 +2,9 @@
 // The device that draws: an OpenGL 2.1 compatibility context on the window
 // the engine gives, through SDL2. It keeps Direct3D 8's conventions on top of
 // OpenGL's (pixel centres, depth range, per-stage sampler state, B,G,R,A).
+// Its making and its resources are in D3D8GLDevice.cpp, its state in
+// D3D8GLState.cpp, clearing and drawing in D3D8GLDraw.cpp, and the render
+// targets, the window and presenting in D3D8GLPresent.cpp.
 #include "platform/d3d8/D3D8DeviceBase.h"
 #include "platform/d3d8/PresentThread.h"
 
@@ -43,10 +46,15 @@ protected:
     HRESULT ResizeBackBuffer() override;
 
 private:
+    // Render targets, the window and presenting (D3D8GLPresent.cpp).
     void ProbeWindow();
     bool BackBufferOnWindow();
     void AllocateAutoDepth();
     void AllocateBackBuffer();
+    void ApplySwapInterval();
+    void Pace();
+    void AfterPresent();
+    // State (D3D8GLState.cpp).
     void ApplyState();
     void ApplyRenderStates();
     void ApplyStages();
@@ -54,15 +62,14 @@ private:
     void ApplySampler(DWORD stage, Texture* texture);
     void ApplyTransforms();
     void ApplyViewport();
+    // Drawing and batches (D3D8GLDraw.cpp).
     bool BindArrays(const uint8_t* first, UINT count);
     void BindIndices();
     void HandOver(UINT primitives);
     void SwapColours(const uint8_t* base, UINT count);
-    void UploadLevel0(Texture* texture, const RECT& rect);
-    void ApplySwapInterval();
-    void Pace();
+    // Waiting for the frame on its way, and resources (D3D8GLDevice.cpp).
     void Settle();
-    void AfterPresent();
+    void UploadLevel0(Texture* texture, const RECT& rect);
 
     SDL_Window* m_window;
     SDL_GLContext m_context;
