@@ -13,8 +13,9 @@ namespace d3d8
 
 GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const D3DCAPS8& caps,
                    SDL_Window* window, SDL_GLContext context)
-    : DeviceBase(owner, params, caps), m_window(window), m_context(context)
+    : DeviceBase(owner, params, caps), m_window(window), m_gl(window, context)
 {
+    const Settled gl = Settle();
     m_bgraColours = SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") == SDL_TRUE ||
                     SDL_GL_ExtensionSupported("GL_EXT_vertex_array_bgra") == SDL_TRUE;
     // A fresh context's viewport is its surface. The off-screen driver's
@@ -33,7 +34,7 @@ GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const
     glGenRenderbuffers(1, &m_backColour);
     if (m_autoDepth)
         glGenRenderbuffers(1, &m_autoDepth->glName);
-    AllocateAutoDepth();
+    AllocateAutoDepth(gl);
     // Where the visual of the context tells what the window's framebuffer
     // holds, the first frame is drawn there already.
     if (ReadWindowConfig(&m_windowAlphaBits, &m_windowDepthBits))
@@ -52,29 +53,32 @@ GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const
         glActiveTexture(GL_TEXTURE0 + s);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     }
-    ApplySwapInterval();
-    BindRenderTarget();
-    if (PresentThread::SwapCopiesFrame())
-        m_presenter = PresentThread::Start(window, context);
+    ApplySwapInterval(gl);
+    BindTarget(gl);
+    m_gl.StartPresentThread();
 }
 
 // A frame handed to the present thread is on the display before anything
 // else touches the window's framebuffer or the drawing context's state.
-void GLDevice::Settle()
+GLDevice::Settled GLDevice::Settle()
 {
-    if (!m_presentPending)
-        return;
-    m_presenter->Wait();
-    m_presentPending = false;
-    AfterPresent();
+    bool arrived = false;
+    const Settled gl = m_gl.Settle(&arrived);
+    if (arrived)
+        AfterPresent(gl);
+    return gl;
 }
 
 void GLDevice::ReleaseDriverObjects()
 {
     // The targets are gone already: the frame on its way is only waited for,
     // which the present thread does as it goes.
-    m_presenter.reset();
-    m_presentPending = false;
+    DeleteObjects(m_gl.StopPresenting());
+    m_gl.Close();
+}
+
+void GLDevice::DeleteObjects(const Settled&)
+{
     for (Texture* t : m_liveTextures)
     {
         if (t->glName)
@@ -101,8 +105,6 @@ void GLDevice::ReleaseDriverObjects()
     if (m_autoDepth && m_autoDepth->glName)
         glDeleteRenderbuffers(1, &m_autoDepth->glName);
     m_fbo = m_backFbo = m_backColour = 0;
-    SDL_GL_DeleteContext(m_context);
-    m_context = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -110,8 +112,8 @@ void GLDevice::ReleaseDriverObjects()
 
 void GLDevice::TextureCreated(Texture* t)
 {
-    Settle();
-    if (!m_context)
+    const Settled gl = Settle();
+    if (!gl.Live())
         return;
     m_liveTextures.insert(t);
     glGenTextures(1, &t->glName);
@@ -123,14 +125,14 @@ void GLDevice::TextureCreated(Texture* t)
         (t->Usage() & D3DUSAGE_RENDERTARGET) && t->Format() != D3DFMT_A8R8G8B8 ? GL_RGB8 : GL_RGBA8;
     glTexImage2D(GL_TEXTURE_2D, 0, internal, t->Width(), t->Height(), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     if (!(t->Usage() & D3DUSAGE_RENDERTARGET))
-        UploadLevel0(t, RECT{0, 0, static_cast<LONG>(t->Width()), static_cast<LONG>(t->Height())});
+        UploadLevel0(gl, t, RECT{0, 0, static_cast<LONG>(t->Width()), static_cast<LONG>(t->Height())});
     m_dirty |= kDirtyStage;
 }
 
 void GLDevice::TextureDestroyed(Texture* t)
 {
-    Settle();
-    if (m_liveTextures.erase(t) && t->glName && m_context)
+    const Settled gl = Settle();
+    if (m_liveTextures.erase(t) && t->glName && gl.Live())
         glDeleteTextures(1, &t->glName);
     t->glName = 0;
     m_dirty |= kDirtyStage;
@@ -138,12 +140,12 @@ void GLDevice::TextureDestroyed(Texture* t)
 
 void GLDevice::TextureUnlocked(Texture* t, const RECT& rect)
 {
-    Settle();
-    if (m_context && t->glName)
-        UploadLevel0(t, rect);
+    const Settled gl = Settle();
+    if (gl.Live() && t->glName)
+        UploadLevel0(gl, t, rect);
 }
 
-void GLDevice::UploadLevel0(Texture* t, const RECT& rect)
+void GLDevice::UploadLevel0(const Settled&, Texture* t, const RECT& rect)
 {
     RECT r = rect;
     if (IsCompressed(t->Format()))
@@ -173,8 +175,8 @@ void GLDevice::UploadLevel0(Texture* t, const RECT& rect)
 
 void GLDevice::DepthSurfaceCreated(Surface* s)
 {
-    Settle();
-    if (!m_context)
+    const Settled gl = Settle();
+    if (!gl.Live())
         return;
     m_liveDepth.insert(s);
     glGenRenderbuffers(1, &s->glName);
@@ -184,8 +186,8 @@ void GLDevice::DepthSurfaceCreated(Surface* s)
 
 void GLDevice::DepthSurfaceDestroyed(Surface* s)
 {
-    Settle();
-    if (m_liveDepth.erase(s) && s->glName && m_context)
+    const Settled gl = Settle();
+    if (m_liveDepth.erase(s) && s->glName && gl.Live())
         glDeleteRenderbuffers(1, &s->glName);
     s->glName = 0;
 }

@@ -6,12 +6,11 @@
 // D3D8GLState.cpp, clearing and drawing in D3D8GLDraw.cpp, and the render
 // targets, the window and presenting in D3D8GLPresent.cpp.
 #include "platform/d3d8/D3D8DeviceBase.h"
-#include "platform/d3d8/PresentThread.h"
+#include "platform/d3d8/DrawingContext.h"
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -46,33 +45,39 @@ protected:
     HRESULT ResizeBackBuffer() override;
 
 private:
+    using Settled = DrawingContext::Settled;
+
+    // Every function here that calls OpenGL takes the Settled that only
+    // Settle makes (see DrawingContext): an entry point settles first.
+    Settled Settle();
     // Render targets, the window and presenting (D3D8GLPresent.cpp).
-    void ProbeWindow();
+    void ProbeWindow(const Settled&);
     bool BackBufferOnWindow();
-    void AllocateAutoDepth();
-    void AllocateBackBuffer();
-    void ApplySwapInterval();
+    void AllocateAutoDepth(const Settled&);
+    void AllocateBackBuffer(const Settled&);
+    HRESULT BindTarget(const Settled&);
+    void ApplySwapInterval(const Settled&);
     void Pace();
-    void AfterPresent();
+    void AfterPresent(const Settled&);
     // State (D3D8GLState.cpp).
-    void ApplyState();
-    void ApplyRenderStates();
-    void ApplyStages();
-    void ApplyStage(DWORD stage, bool enabled);
-    void ApplySampler(DWORD stage, Texture* texture);
-    void ApplyTransforms();
-    void ApplyViewport();
+    void ApplyState(const Settled&);
+    void ApplyRenderStates(const Settled&);
+    void ApplyStages(const Settled&);
+    void ApplyStage(const Settled&, DWORD stage, bool enabled);
+    void ApplySampler(const Settled&, DWORD stage, Texture* texture);
+    void ApplyTransforms(const Settled&);
+    void ApplyViewport(const Settled&);
     // Drawing and batches (D3D8GLDraw.cpp).
-    bool BindArrays(const uint8_t* first, UINT count);
-    void BindIndices();
-    void HandOver(UINT primitives);
-    void SwapColours(const uint8_t* base, UINT count);
-    // Waiting for the frame on its way, and resources (D3D8GLDevice.cpp).
-    void Settle();
-    void UploadLevel0(Texture* texture, const RECT& rect);
+    bool BindArrays(const Settled&, const uint8_t* first, UINT count);
+    void BindIndices(const Settled&);
+    void HandOver(const Settled&, UINT primitives);
+    void SwapColours(const Settled&, const uint8_t* base, UINT count);
+    // Resources (D3D8GLDevice.cpp).
+    void UploadLevel0(const Settled&, Texture* texture, const RECT& rect);
+    void DeleteObjects(const Settled&);
 
     SDL_Window* m_window;
-    SDL_GLContext m_context;
+    DrawingContext m_gl;
     unsigned m_fbo = 0;
     unsigned m_backFbo = 0;
     unsigned m_backColour = 0;
@@ -102,8 +107,6 @@ private:
     std::set<Surface*> m_liveDepth;
     std::vector<uint8_t> m_scratch;
     std::vector<uint8_t> m_colourScratch;
-    std::unique_ptr<PresentThread> m_presenter;
-    bool m_presentPending = false;
     bool m_stageEnabled[kStageCount] = {};
 };
 

@@ -34,7 +34,7 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE type)
 
 } // namespace
 
-bool GLDevice::BindArrays(const uint8_t* first, UINT count)
+bool GLDevice::BindArrays(const Settled& gl, const uint8_t* first, UINT count)
 {
     // Large draws send their vertices in one stream buffer (the array
     // pointers are then offsets into it); small ones, where setting up the
@@ -75,11 +75,11 @@ bool GLDevice::BindArrays(const uint8_t* first, UINT count)
         }
     }
     if (!m_bgraColours && (m_fvf & D3DFVF_DIFFUSE))
-        SwapColours(first, count);
+        SwapColours(gl, first, count);
     return streamed;
 }
 
-void GLDevice::BindIndices()
+void GLDevice::BindIndices(const Settled&)
 {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
     if (m_uploadedIndexVersion != m_indices->Version() || m_uploadedIndexVersion == 0)
@@ -90,7 +90,7 @@ void GLDevice::BindIndices()
     }
 }
 
-void GLDevice::SwapColours(const uint8_t* base, UINT count)
+void GLDevice::SwapColours(const Settled&, const uint8_t* base, UINT count)
 {
     // Without the B,G,R,A vertex-array extension the colours go through a
     // copy in OpenGL's order.
@@ -110,16 +110,16 @@ void GLDevice::SwapColours(const uint8_t* base, UINT count)
 
 HRESULT GLDevice::Clear(DWORD count, const void*, DWORD flags, D3DCOLOR colour, float z, DWORD stencil)
 {
-    Settle();
-    if (!m_context || count != 0)
+    const Settled gl = Settle();
+    if (!gl.Live() || count != 0)
         return D3DERR_INVALIDCALL;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_depth)
         return D3DERR_INVALIDCALL;
     // Clear fills the viewport, as Direct3D does, not the whole target.
     if (m_dirty & (kDirtyViewport | kDirtyTransform))
     {
-        ApplyTransforms();
-        ApplyViewport();
+        ApplyTransforms(gl);
+        ApplyViewport(gl);
         m_dirty &= ~(kDirtyViewport | kDirtyTransform);
     }
     GLbitfield mask = 0;
@@ -158,7 +158,7 @@ HRESULT GLDevice::Clear(DWORD count, const void*, DWORD flags, D3DCOLOR colour, 
 const UINT kFirstHandOverPrimitives = 1000;
 const UINT kHandOverPrimitives = 4000;
 
-void GLDevice::HandOver(UINT primitives)
+void GLDevice::HandOver(const Settled&, UINT primitives)
 {
     m_primitivesQueued += primitives;
     if (m_primitivesQueued < (m_handedOver ? kHandOverPrimitives : kFirstHandOverPrimitives))
@@ -170,25 +170,25 @@ void GLDevice::HandOver(UINT primitives)
 
 HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
-    Settle();
+    const Settled gl = Settle();
     const UINT vertices = VertexCount(type, primitiveCount);
-    if (!m_context || !ValidateDraw(startVertex, vertices))
+    if (!gl.Live() || !ValidateDraw(startVertex, vertices))
         return D3DERR_INVALIDCALL;
     if (primitiveCount == 0)
         return D3D_OK;
-    ApplyState();
-    BindArrays(m_stream->Data() + static_cast<size_t>(startVertex) * m_stride, vertices);
+    ApplyState(gl);
+    BindArrays(gl, m_stream->Data() + static_cast<size_t>(startVertex) * m_stride, vertices);
     glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(vertices));
-    HandOver(primitiveCount);
+    HandOver(gl, primitiveCount);
     return D3D_OK;
 }
 
 HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
                                        UINT startIndex, UINT primitiveCount)
 {
-    Settle();
+    const Settled gl = Settle();
     const UINT indices = VertexCount(type, primitiveCount);
-    if (!m_context || !m_indices || m_indices->Locked() ||
+    if (!gl.Live() || !m_indices || m_indices->Locked() ||
         static_cast<size_t>(startIndex + indices) * 2 > m_indices->Size() ||
         !ValidateDraw(m_baseVertex + minIndex, numVertices))
         return D3DERR_INVALIDCALL;
@@ -199,10 +199,11 @@ HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UIN
     const uint16_t top = *std::max_element(index, index + indices);
     if (top >= minIndex + numVertices)
         return D3DERR_INVALIDCALL;
-    ApplyState();
-    if (BindArrays(m_stream->Data() + static_cast<size_t>(m_baseVertex) * m_stride, minIndex + numVertices))
+    ApplyState(gl);
+    if (BindArrays(gl, m_stream->Data() + static_cast<size_t>(m_baseVertex) * m_stride,
+                   minIndex + numVertices))
     {
-        BindIndices();
+        BindIndices(gl);
         glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2));
     }
@@ -211,7 +212,7 @@ HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UIN
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT, index);
     }
-    HandOver(primitiveCount);
+    HandOver(gl, primitiveCount);
     return D3D_OK;
 }
 

@@ -15,12 +15,12 @@ const int kDefaultRefreshHz = 60;
 
 } // namespace
 
-void GLDevice::AfterPresent()
+void GLDevice::AfterPresent(const Settled& gl)
 {
     if (!m_windowProbed)
-        ProbeWindow();
+        ProbeWindow(gl);
     m_backOnWindow = BackBufferOnWindow();
-    BindRenderTarget();
+    BindTarget(gl);
 }
 
 // The back buffer is the window's own framebuffer whenever it has the
@@ -32,7 +32,7 @@ void GLDevice::AfterPresent()
 // its rows run top down like a render target's. Either way the colour has no
 // alpha unless the format has one, so that blending reads a destination
 // alpha of 1.
-void GLDevice::ProbeWindow()
+void GLDevice::ProbeWindow(const Settled&)
 {
     m_windowProbed = true;
     // What the window's own framebuffer has: the visual asked for has no
@@ -62,7 +62,7 @@ bool GLDevice::BackBufferOnWindow()
     return m_params.BackBufferFormat != D3DFMT_A8R8G8B8 || m_windowAlphaBits >= 8;
 }
 
-void GLDevice::AllocateAutoDepth()
+void GLDevice::AllocateAutoDepth(const Settled&)
 {
     if (!m_autoDepth)
         return;
@@ -73,7 +73,7 @@ void GLDevice::AllocateAutoDepth()
 }
 
 // The framebuffer object's colour is made when it is first needed.
-void GLDevice::AllocateBackBuffer()
+void GLDevice::AllocateBackBuffer(const Settled&)
 {
     const GLsizei w = static_cast<GLsizei>(m_params.BackBufferWidth);
     const GLsizei h = static_cast<GLsizei>(m_params.BackBufferHeight);
@@ -90,8 +90,12 @@ void GLDevice::AllocateBackBuffer()
 
 HRESULT GLDevice::BindRenderTarget()
 {
-    Settle();
-    if (!m_context)
+    return BindTarget(Settle());
+}
+
+HRESULT GLDevice::BindTarget(const Settled& gl)
+{
+    if (!gl.Live())
         return D3DERR_INVALIDCALL;
     m_dirty = kDirtyAll;
     const bool screen = m_target->Kind() == SurfaceKind::BackBuffer;
@@ -114,7 +118,7 @@ HRESULT GLDevice::BindRenderTarget()
         return D3D_OK;
     }
     if (screen)
-        AllocateBackBuffer();
+        AllocateBackBuffer(gl);
     glBindFramebuffer(GL_FRAMEBUFFER, screen ? m_backFbo : m_fbo);
     if (!screen)
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
@@ -126,7 +130,7 @@ HRESULT GLDevice::BindRenderTarget()
         // What is drawn next goes to the back buffer, wherever it is.
         m_onWindow = m_backOnWindow;
         if (!m_backOnWindow)
-            AllocateBackBuffer();
+            AllocateBackBuffer(gl);
         glBindFramebuffer(GL_FRAMEBUFFER, m_backOnWindow ? 0 : m_backFbo);
         return D3DERR_INVALIDCALL;
     }
@@ -135,17 +139,17 @@ HRESULT GLDevice::BindRenderTarget()
 
 HRESULT GLDevice::ResizeBackBuffer()
 {
-    Settle();
+    const Settled gl = Settle();
     if (m_autoDepth && !m_autoDepth->glName)
         glGenRenderbuffers(1, &m_autoDepth->glName);
-    AllocateAutoDepth();
+    AllocateAutoDepth(gl);
     m_backAllocated = false;
     m_backOnWindow = BackBufferOnWindow();
-    ApplySwapInterval();
+    ApplySwapInterval(gl);
     return D3D_OK;
 }
 
-void GLDevice::ApplySwapInterval()
+void GLDevice::ApplySwapInterval(const Settled&)
 {
     const bool vsync =
         m_params.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC ||
@@ -175,8 +179,8 @@ void GLDevice::Pace()
 
 HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
 {
-    Settle();
-    if (!m_context || m_inScene)
+    const Settled gl = Settle();
+    if (!gl.Live() || m_inScene)
         return D3DERR_INVALIDCALL;
     if (!m_backOnWindow)
     {
@@ -185,7 +189,7 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
         SDL_GL_GetDrawableSize(m_window, &w, &h);
         const GLint bw = static_cast<GLint>(m_params.BackBufferWidth),
                     bh = static_cast<GLint>(m_params.BackBufferHeight);
-        AllocateBackBuffer();
+        AllocateBackBuffer(gl);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
@@ -196,18 +200,8 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
     m_primitivesQueued = 0;
     m_handedOver = false;
     m_windowAlphaSet = false;
-    if (m_presenter)
-    {
-        // What the frame's draws left queued is drawn before the copy starts.
-        glFinish();
-        m_presenter->Swap();
-        m_presentPending = true;
-    }
-    else
-    {
-        SDL_GL_SwapWindow(m_window);
-        AfterPresent();
-    }
+    if (m_gl.Show(gl))
+        AfterPresent(gl);
     if (m_pace)
         Pace();
     return D3D_OK;
@@ -215,8 +209,8 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
 
 bool GLDevice::ReadBackBuffer(const RECT& r, uint8_t* bgra)
 {
-    Settle();
-    if (!m_context)
+    const Settled gl = Settle();
+    if (!gl.Live())
         return false;
     const GLsizei w = r.right - r.left, h = r.bottom - r.top;
     if (m_backOnWindow)
@@ -245,11 +239,11 @@ bool GLDevice::ReadBackBuffer(const RECT& r, uint8_t* bgra)
     {
         // The framebuffer object's rows run top down already, and without
         // alpha it reads opaque.
-        AllocateBackBuffer();
+        AllocateBackBuffer(gl);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
         glReadPixels(r.left, r.top, w, h, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
     }
-    BindRenderTarget();
+    BindTarget(gl);
     return true;
 }
 

@@ -132,7 +132,7 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
 
 } // namespace
 
-void GLDevice::ApplyRenderStates()
+void GLDevice::ApplyRenderStates(const Settled&)
 {
     const DWORD* rs = m_renderStates;
     if (rs[D3DRS_ALPHABLENDENABLE])
@@ -181,7 +181,7 @@ void GLDevice::ApplyRenderStates()
     }
 }
 
-void GLDevice::ApplySampler(DWORD stage, Texture* t)
+void GLDevice::ApplySampler(const Settled&, DWORD stage, Texture* t)
 {
     const DWORD* ts = m_stageStates[stage];
     const DWORD want[5] = {ts[D3DTSS_MINFILTER], ts[D3DTSS_MAGFILTER],
@@ -213,7 +213,7 @@ void GLDevice::ApplySampler(DWORD stage, Texture* t)
     }
 }
 
-void GLDevice::ApplyStage(DWORD stage, bool enabled)
+void GLDevice::ApplyStage(const Settled& gl, DWORD stage, bool enabled)
 {
     glActiveTexture(GL_TEXTURE0 + stage);
     m_stageEnabled[stage] = enabled;
@@ -225,13 +225,13 @@ void GLDevice::ApplyStage(DWORD stage, bool enabled)
     Texture* t = m_textures[stage];
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, t->glName);
-    ApplySampler(stage, t);
+    ApplySampler(gl, stage, t);
     const DWORD* ts = m_stageStates[stage];
     Combine(false, ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2]);
     Combine(true, ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2]);
 }
 
-void GLDevice::ApplyStages()
+void GLDevice::ApplyStages(const Settled& gl)
 {
     // A stage without a texture passes the colour of the stage before (the
     // vertex colour for the first), and the stages after a disabled one are
@@ -241,12 +241,12 @@ void GLDevice::ApplyStages()
     {
         Texture* t = m_textures[s];
         const bool enabled = previous && t && t->glName && m_stageStates[s][D3DTSS_COLOROP] != D3DTOP_DISABLE;
-        ApplyStage(s, enabled);
+        ApplyStage(gl, s, enabled);
         previous = enabled;
     }
 }
 
-void GLDevice::ApplyTransforms()
+void GLDevice::ApplyTransforms(const Settled&)
 {
     const D3DMATRIX modelView = Multiply(m_world, m_view);
     glMatrixMode(GL_MODELVIEW);
@@ -271,7 +271,7 @@ void GLDevice::ApplyTransforms()
     glLoadMatrixf(&projection.m[0][0]);
 }
 
-void GLDevice::ApplyViewport()
+void GLDevice::ApplyViewport(const Settled&)
 {
     const D3DVIEWPORT8& v = m_viewport;
     // On the window, rows count from the bottom.
@@ -282,16 +282,16 @@ void GLDevice::ApplyViewport()
     glDepthRange(v.MinZ, v.MaxZ);
 }
 
-void GLDevice::ApplyState()
+void GLDevice::ApplyState(const Settled& gl)
 {
     if (m_dirty & kDirtyRenderState)
-        ApplyRenderStates();
+        ApplyRenderStates(gl);
     if (m_dirty & kDirtyStage)
-        ApplyStages();
+        ApplyStages(gl);
     if (m_dirty & (kDirtyTransform | kDirtyViewport))
-        ApplyTransforms();
+        ApplyTransforms(gl);
     if (m_dirty & kDirtyViewport)
-        ApplyViewport();
+        ApplyViewport(gl);
     if (m_dirty & kDirtyTextureMatrix)
     {
         glMatrixMode(GL_TEXTURE);

@@ -52,6 +52,8 @@ private:
     bool m_pending = false;
     bool m_quit = false;
     std::string m_error;
+    // Last: the thread starts in the initialiser list and at once uses the
+    // members above, which are made in the order they are declared here.
     std::thread m_thread;
 };
 

@@ -1,0 +1,55 @@
+#include "platform/d3d8/DrawingContext.h"
+
+#include <SDL_opengl.h>
+
+namespace d3d8
+{
+
+void DrawingContext::StartPresentThread()
+{
+    if (m_context && PresentThread::SwapCopiesFrame())
+        m_presenter = PresentThread::Start(m_window, m_context);
+}
+
+DrawingContext::Settled DrawingContext::Settle(bool* arrived)
+{
+    const bool pending = m_pending;
+    if (pending)
+    {
+        m_presenter->Wait();
+        m_pending = false;
+    }
+    if (arrived)
+        *arrived = pending;
+    return Settled(m_context != nullptr);
+}
+
+bool DrawingContext::Show(const Settled&)
+{
+    if (!m_presenter)
+    {
+        SDL_GL_SwapWindow(m_window);
+        return true;
+    }
+    // What the frame's draws left queued is drawn before the copy starts.
+    glFinish();
+    m_presenter->Swap();
+    m_pending = true;
+    return false;
+}
+
+DrawingContext::Settled DrawingContext::StopPresenting()
+{
+    // The thread shows the frame it holds before it goes.
+    m_presenter.reset();
+    m_pending = false;
+    return Settled(m_context != nullptr);
+}
+
+void DrawingContext::Close()
+{
+    SDL_GL_DeleteContext(m_context);
+    m_context = nullptr;
+}
+
+} // namespace d3d8
