@@ -101,12 +101,20 @@ inline std::vector<size_t> PageOffsets(const std::string& file)
 // Stamps the CRC of the page at `offset` again, after its bytes were changed.
 inline void RestampPage(std::string& file, size_t offset)
 {
+    if (offset + 27 > file.size())
+        return;
     ogg_page page;
     unsigned char* base = reinterpret_cast<unsigned char*>(&file[offset]);
     const unsigned char segments = base[26];
+    if (offset + 27 + segments > file.size())
+        return;
     long body = 0;
     for (unsigned i = 0; i < segments; ++i)
         body += base[27 + i];
+    // A page whose damaged lacing runs past the end of the file has no
+    // checksum to stamp: the reader must meet it as it is.
+    if (offset + 27 + segments + static_cast<size_t>(body) > file.size())
+        return;
     page.header = base;
     page.header_len = 27 + segments;
     page.body = base + page.header_len;
