@@ -184,6 +184,9 @@ public:
     // The file a snapshot without a name goes to: the first "shotNNN.bmp" of
     // the application folder that does not exist yet.
     std::string NextSnapshotPath();
+    // Writes one value into the ini file; a file that cannot be rewritten is
+    // left as it was, with "cannot save" in the log.
+    void SaveIniValue(const char* section, const char* name, const char* value);
 
     // Window, focus and timing (ENG_ImplWindow.cpp, ENG_ImplLoop.cpp).
     void PaintBlack(HWND hwnd);

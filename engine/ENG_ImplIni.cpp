@@ -1,17 +1,25 @@
 // Ini access through the private-profile functions, and the random generator.
 #include "engine/ENG_Impl.h"
 
+#include "foundation/Log.h"
 #include "platform/win32/Win32Profile.h"
 #include "platform/win32/Win32Time.h"
 
 #include <cstdio>
 #include <cstdlib>
 
+void ENG_Impl::SaveIniValue(const char* section, const char* name, const char* value)
+{
+    // The file is rewritten whole or not at all; a failure leaves it as it was.
+    if (!WritePrivateProfileStringA(section, name, value, iniFile.c_str()))
+        LOG(0) << "cannot save " << iniFile;
+}
+
 void ENG_Impl::Ini_SetInt(const char* section, const char* name, int value)
 {
     if (iniFile.empty())
         return;
-    WritePrivateProfileStringA(section, name, std::to_string(value).c_str(), iniFile.c_str());
+    SaveIniValue(section, name, std::to_string(value).c_str());
 }
 
 int ENG_Impl::Ini_GetInt(const char* section, const char* name, int defaultValue)
@@ -28,7 +36,7 @@ void ENG_Impl::Ini_SetFloat(const char* section, const char* name, float value)
         return;
     char text[64];
     std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
-    WritePrivateProfileStringA(section, name, text, iniFile.c_str());
+    SaveIniValue(section, name, text);
 }
 
 float ENG_Impl::Ini_GetFloat(const char* section, const char* name, float defaultValue)
@@ -43,7 +51,7 @@ void ENG_Impl::Ini_SetString(const char* section, const char* name, const char* 
 {
     if (iniFile.empty())
         return;
-    WritePrivateProfileStringA(section, name, value, iniFile.c_str());
+    SaveIniValue(section, name, value);
 }
 
 const char* ENG_Impl::Ini_GetString(const char* section, const char* name, const char* defaultValue)

@@ -2,6 +2,11 @@
 // Output stream to a file on disk. The bytes go to a temporary file beside the
 // target, which replaces the target only when the writer is destroyed: a program
 // that dies mid-write leaves the previous file intact.
+//
+// A writer fails whole: the first write, seek, read-back or flush that fails
+// marks it failed, its later writes report 0, and at the end its temporary
+// file is removed, the previous file is left as it was and "cannot save" is
+// logged. A cut-off file never takes the place of a whole one.
 #include "foundation/IOutputStream.h"
 #include "foundation/String.h"
 
@@ -15,10 +20,12 @@ class FileWriter : public IOutputStream
 public:
     explicit FileWriter(const ph::string& path);
     // Appends the CRC-32 trailer when the checksum flag is set, then puts the
-    // file in place.
+    // file in place, or leaves the previous one when anything failed.
     ~FileWriter() override;
 
     bool IsOpen() const { return m_file != nullptr; }
+    // Whether a write or seek has failed so far; the file will not be saved.
+    bool HasFailed() const { return m_failed; }
 
     int Write(const void* buffer, unsigned count) override;
     bool Seek(int offset) override;
@@ -28,9 +35,10 @@ public:
     bool HasChecksum() const { return m_checksum; }
 
 private:
-    void AppendTrailer();
+    bool AppendTrailer();
 
     bool m_checksum;
+    bool m_failed;
     FILE* m_file;
     ph::string m_path;
     ph::string m_tempPath;

@@ -195,7 +195,12 @@ bool Application::Init()
     // The settings start as the installed file; the per-user copy, once it
     // exists, is the one read and written from then on.
     const ph::string iniCopy = m_userDataPath + m_iniFileName;
-    CopyFileA(m_iniFileName.c_str(), iniCopy.c_str(), TRUE);
+    // An existing copy is kept as it is; a copy that could not be made is
+    // never left cut off.
+    if (!CopyFileA(m_iniFileName.c_str(), iniCopy.c_str(), TRUE) &&
+        GetFileAttributesA(m_iniFileName.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        GetFileAttributesA(iniCopy.c_str()) == INVALID_FILE_ATTRIBUTES)
+        LOG(0) << "cannot save " << iniCopy;
     eng->System_SetStateString(ENG_INIFILE, iniCopy.c_str());
     if (m_iconResource != 0)
         eng->System_SetStateString(ENG_ICON, MAKEINTRESOURCEA(m_iconResource));

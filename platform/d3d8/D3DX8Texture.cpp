@@ -2,6 +2,7 @@
 #include "platform/d3d8/DdsImage.h"
 #include "platform/d3d8/ImageDecoder.h"
 #include "platform/d3d8/PixelFormat.h"
+#include "platform/win32/Win32Files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -230,12 +231,5 @@ HRESULT D3DXSaveSurfaceToFileA(const char* file, D3DXIMAGE_FILEFORMAT format, ID
             std::memcpy(&row[x * 3], src + x * 4, 3);
         ok = WriteAll(f, row.data(), rowBytes);
     }
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), file) != 0)
-    {
-        std::remove(temporary.c_str());
-        return D3DERR_INVALIDCALL;
-    }
-    return D3D_OK;
+    return Win32ReplaceFile(f, ok, temporary, file) ? D3D_OK : D3DERR_INVALIDCALL;
 }

@@ -305,7 +305,8 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists)
     FILE* in = std::fopen(Win32ResolveFileName(from).c_str(), "rb");
     if (!in)
         return FALSE;
-    // Written beside the target and renamed, so a failed copy leaves no half file.
+    // Written beside the target and renamed, so a failed copy leaves no half
+    // file and an existing target as it was.
     const std::string temp = target + ".tmp-copy";
     FILE* out = std::fopen(temp.c_str(), "wb");
     if (!out)
@@ -324,13 +325,7 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists)
         }
     ok = ok && !std::ferror(in);
     std::fclose(in);
-    ok = (std::fclose(out) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), target.c_str()) != 0)
-    {
-        std::remove(temp.c_str());
-        return FALSE;
-    }
-    return TRUE;
+    return Win32ReplaceFile(out, ok, temp, target) ? TRUE : FALSE;
 }
 
 DWORD GetFileAttributesA(LPCSTR name)
@@ -358,4 +353,24 @@ bool Win32FlushFolderToDisk(const std::string& path)
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+bool Win32ReplaceFile(std::FILE* file, bool ok, const std::string& temporary, const std::string& target)
+{
+    if (!file)
+        return false;
+    // A write that failed inside the C library (a buffer flushed behind the
+    // caller's back) shows only in the stream's error flag.
+    ok = ok && !std::ferror(file);
+    // On the disk before the rename, and the folder after it: a power loss
+    // then leaves either the old file or the new one whole, never an empty one.
+    ok = ok && Win32FlushFileToDisk(file);
+    ok = (std::fclose(file) == 0) && ok;
+    if (!ok || std::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    Win32FlushFolderToDisk(target);
+    return true;
 }

@@ -74,3 +74,11 @@ bool Win32FlushFileToDisk(std::FILE* file);
 // Writes the entries of the folder holding path through to the disk, so that
 // a file just renamed into it survives a power loss; false when it fails.
 bool Win32FlushFolderToDisk(const std::string& path);
+
+// Ends the writing of `temporary`, the new content of `target`, and closes
+// `file` in every case. When `ok` (every write of the caller succeeded), the
+// stream reports no error, its bytes reach the disk and it closes cleanly, the
+// temporary file is renamed over the target and the folder's entries follow
+// it to the disk. Otherwise the temporary file is removed and the target is
+// left exactly as it was. True when the target now holds the new content.
+bool Win32ReplaceFile(std::FILE* file, bool ok, const std::string& temporary, const std::string& target);

@@ -152,13 +152,7 @@ bool WriteLines(const std::string& path, const std::vector<Line>& lines)
             std::fwrite(l.ending.data(), 1, l.ending.size(), f) != l.ending.size())
             ok = false;
     }
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0)
-    {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return Win32ReplaceFile(f, ok, temp, path);
 }
 
 } // namespace

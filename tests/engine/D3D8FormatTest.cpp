@@ -3,6 +3,7 @@
 #include "platform/d3d8/DdsImage.h"
 #include "platform/d3d8/PixelFormat.h"
 #include "tests/engine/D3D8TestDevice.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <cmath>
 #include <fstream>
@@ -383,6 +384,28 @@ TEST_F(D3DXTextures, BackBufferSavesAsABitmapFile)
     EXPECT_EQ(0x30, bytes[top]);
     EXPECT_EQ(0x20, bytes[top + 1]);
     EXPECT_EQ(0x10, bytes[top + 2]);
+    std::remove(path.c_str());
+}
+
+TEST_F(D3DXTextures, ABitmapThatDoesNotFitLeavesTheFileThatWasThere)
+{
+    DrawQuad(0, 0, 1, 1, 0xFF102030);
+    const std::string path = std::string(MORVEX_BINARY_DIR) + "/d3dx_save_full_test.bmp";
+    std::ofstream(path, std::ios::binary) << "the picture that was there";
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(D3D_OK, device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back));
+    HRESULT saved = D3D_OK;
+    {
+        testing_support::FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.IsSet());
+        saved = D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_BMP, back, nullptr, nullptr);
+    }
+    back->Release();
+    EXPECT_EQ(D3DERR_INVALIDCALL, saved);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "the picture that was there");
+    EXPECT_FALSE(std::ifstream(path + ".tmp").good());
     std::remove(path.c_str());
 }
 

@@ -3,12 +3,16 @@
 #include "tests/engine/EngineTestSupport.h"
 
 #include "tests/foundation/ZipFixtures.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestLog.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -116,6 +120,35 @@ TEST_F(EngineFiles, IniValuesOfAnyLengthRoundTrip)
     eng->Ini_SetString("S", "Long", longValue.c_str());
     EXPECT_EQ(std::string(eng->Ini_GetString("S", "Long", "")), longValue);
     EXPECT_EQ(Read("new.ini"), "[S]\r\nLong=" + longValue + "\r\n");
+}
+
+// The settings file and a copied file are rewritten whole or not at all: a
+// disk that fills up midway leaves the file that was there byte for byte and
+// no temporary file; a failed settings write says so in the log.
+TEST_F(EngineFiles, AReplacedFileThatDoesNotFitStaysAsItWas)
+{
+    testing_support::TestLog log;
+    const std::string settings = std::string(kIni) + "Notes=" + std::string(6000, 'n') + "\r\n";
+    Write("app.ini", settings);
+    Write("big.bin", std::string(200000, 'b'));
+    Write("copy.bin", "the copy that was there");
+    eng->System_SetStateString(ENG_INIFILE, "app.ini");
+    BOOL copied = TRUE;
+    {
+        testing_support::FileSizeLimit limit(4000);
+        ASSERT_TRUE(limit.IsSet());
+        eng->Ini_SetInt("SYSTEM", "Windowed", 0);
+        copied = CopyFileA((folder + "big.bin").c_str(), (folder + "copy.bin").c_str(), FALSE);
+    }
+    EXPECT_EQ(Read("app.ini"), settings);
+    EXPECT_EQ(log.ErrorLines(), std::vector<std::string>{"cannot save " + folder + "app.ini"});
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(Read("copy.bin"), "the copy that was there");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"app.ini", "big.bin", "copy.bin"}));
 }
 
 TEST_F(EngineFiles, WithoutAnIniFileNothingIsReadOrWritten)

@@ -4,35 +4,71 @@
 #include "foundation/FileWriter.h"
 #include "foundation/MemoryReader.h"
 #include "tests/foundation/FoundationTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestLog.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-// Every fsync of the test binary passes through here, which notes the path of
-// what is flushed while a test listens, then flushes it for real.
+// Every fsync and fclose of the test binary passes through here: fsync notes
+// the path of what is flushed while a test listens, and either of them fails
+// for a writer's temporary file while a test asks for it; otherwise both do
+// their real work.
 namespace
 {
 std::vector<std::string>* g_flushed = nullptr;
+bool g_failTemporaryFsync = false;
+bool g_failTemporaryClose = false;
+
+std::string PathOf(int fd)
+{
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = readlink(link.c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string("?");
 }
+
+bool IsTemporary(int fd)
+{
+    const std::string path = PathOf(fd);
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".tmp") == 0;
+}
+} // namespace
 
 extern "C" int fsync(int fd)
 {
     if (g_flushed)
+        g_flushed->push_back(PathOf(fd));
+    if (g_failTemporaryFsync && IsTemporary(fd))
     {
-        char target[4096];
-        const std::string link = "/proc/self/fd/" + std::to_string(fd);
-        const ssize_t n = readlink(link.c_str(), target, sizeof target);
-        g_flushed->push_back(n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string("?"));
+        errno = EIO;
+        return -1;
     }
     return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+extern "C" int fclose(FILE* file)
+{
+    using Close = int (*)(FILE*);
+    static const Close realClose = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "fclose"));
+    // The file is closed all the same; only its result is a failure, as when
+    // a network file system reports a lost write at close.
+    const bool fail = g_failTemporaryClose && file && IsTemporary(fileno(file));
+    const int result = realClose(file);
+    if (!fail)
+        return result;
+    errno = EIO;
+    return EOF;
 }
 
 namespace
@@ -220,6 +256,70 @@ TEST(ProfileStreams, WriterThatCannotCreateItsFileWritesNothing)
     EXPECT_FALSE(writer->Seek(1));
     writer->Release();
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+// A save that does not fit, or whose bytes the system refuses at any step,
+// leaves the previous file byte for byte, no temporary file and one error
+// line; a writer that has failed takes no more bytes, even ones that would fit.
+TEST(ProfileStreams, AWriterThatFailsAtAnyStepLeavesThePreviousFileWhole)
+{
+    enum Failure
+    {
+        FileSize,
+        Fsync,
+        Close
+    };
+    struct Case
+    {
+        const char* what;
+        Failure failure;
+        rlim_t limit;
+        bool checksum;
+        std::vector<unsigned> blocks;
+        std::vector<int> written;
+    };
+    const Case cases[] = {
+        // The second block runs past the limit; the third would fit the buffer.
+        {"a write midway", FileSize, 6000, true, {3000, 1 << 20, 10}, {3000, 0, 0}},
+        // The content fits exactly but its 4-byte trailer does not.
+        {"the trailer", FileSize, 1002, true, {1000}, {1000}},
+        // Everything stays in the C library's buffer until the end. (The
+        // limits leave room for the log's own lines.)
+        {"the flush at the end", FileSize, 1000, false, {2000}, {2000}},
+        {"the sync to the disk", Fsync, 0, true, {100}, {100}},
+        {"the close", Close, 0, true, {100}, {100}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir / "profile";
+        const std::string old = WithTrailer("the player's progress");
+        WriteFile(path, old);
+        testing_support::TestLog log;
+        ph::FileWriter* writer = static_cast<ph::FileWriter*>(ph::FileSystem::Instance()->OpenOutput(path, true));
+        writer->SetChecksum(c.checksum);
+        std::vector<int> written;
+        {
+            std::unique_ptr<testing_support::FileSizeLimit> limit;
+            if (c.failure == FileSize)
+            {
+                limit.reset(new testing_support::FileSizeLimit(c.limit));
+                ASSERT_TRUE(limit->IsSet());
+            }
+            g_failTemporaryFsync = c.failure == Fsync;
+            g_failTemporaryClose = c.failure == Close;
+            for (unsigned size : c.blocks)
+                written.push_back(writer->Write(std::string(size, 'n').data(), size));
+            writer->Release();
+            g_failTemporaryFsync = false;
+            g_failTemporaryClose = false;
+        }
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(ReadFile(path), old);
+        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+        EXPECT_EQ(log.ErrorLines(), std::vector<std::string>{"cannot save " + path});
+    }
 }
 
 TEST(ReadString, RecordsAndBadLengths)
