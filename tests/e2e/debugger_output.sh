@@ -3,7 +3,7 @@
 # attached: quiet in a plain run, the log lines under gdb.
 set -u
 exe=$1
-command -v gdb >/dev/null || { echo "gdb not installed: skipped"; exit 0; }
+command -v gdb >/dev/null || { echo "gdb not installed: skipped"; exit 77; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"

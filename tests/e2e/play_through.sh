@@ -12,7 +12,7 @@ exe=$1
 data=$2
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in xvfb-run xdotool xwd python3; do
-    command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 0; }
+    command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT

@@ -6,7 +6,7 @@
 set -u
 exe=$1
 data=$2
-command -v xvfb-run >/dev/null || { echo "xvfb-run not installed: skipped"; exit 0; }
+command -v xvfb-run >/dev/null || { echo "xvfb-run not installed: skipped"; exit 77; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 # A copy, not a link: the program finds its folder through its own file.
@@ -20,6 +20,7 @@ export SDL_AUDIODRIVER=dummy MORVEX_HEADLESS=1 SAMPLE_AUTOEXIT=40
 mkdir -p "$HOME"
 canLook=0
 command -v xdotool >/dev/null && command -v xwd >/dev/null && command -v python3 >/dev/null && canLook=1
+[ "$canLook" = 1 ] || echo "xdotool, xwd or python3 missing: the window's picture is not checked"
 # On the virtual display: the game, and once it has started a picture of the
 # screen with the window's place on it.
 cat >session.sh <<'SESSION'

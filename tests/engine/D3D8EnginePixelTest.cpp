@@ -3,7 +3,7 @@
 #include "engine/ENG_Impl.h"
 #include "foundation/EngineContext.h"
 #include "tests/engine/D3D8EngineQuad.h"
-#include "tests/engine/D3D8TestDevice.h"
+#include "tests/support/D3D8TestDevice.h"
 
 #include <cstdlib>
 

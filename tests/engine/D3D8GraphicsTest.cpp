@@ -4,7 +4,7 @@
 #include "platform/d3d8/D3D8Recording.h"
 #include "platform/d3d8/D3DX8.h"
 #include "tests/engine/D3D8EngineQuad.h"
-#include "tests/engine/D3D8TestDevice.h"
+#include "tests/support/D3D8TestDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Ini access, resources and packs, file enumeration, random numbers, the
 // snapshot's file name and the dormant sound layer.
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/EngineTestSupport.h"
 
-#include "tests/foundation/ZipFixtures.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestLog.h"
+#include "tests/support/ZipFixtures.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // The input queue, fed by messages through the engine's window procedure.
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/EngineTestSupport.h"
 
 #include "platform/win32/Win32Input.h"
 

@@ -1,5 +1,5 @@
 // The frame loop with a fake clock and posted messages.
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/EngineTestSupport.h"
 
 #include "platform/win32/Win32Input.h"
 

@@ -1,5 +1,5 @@
 // The engine singleton and its states.
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/EngineTestSupport.h"
 
 #include "platform/win32/Win32Input.h"
 

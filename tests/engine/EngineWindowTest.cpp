@@ -1,6 +1,6 @@
 // The engine on a real SDL window (the off-screen video driver): SDL events
 // become messages, input events and the close path.
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/EngineTestSupport.h"
 #include "tests/support/TestLog.h"
 
 #include "platform/win32/Win32Input.h"

@@ -1,8 +1,8 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Streams.h"
 #include "tests/foundation/FoundationTestSupport.h"
-#include "tests/foundation/ZipFixtures.h"
 #include "tests/support/TestLog.h"
+#include "tests/support/ZipFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "foundation/StringTable.h"
 #include "foundation/ZipArchive.h"
 #include "tests/foundation/FoundationTestSupport.h"
-#include "tests/foundation/ZipFixtures.h"
 #include "tests/support/TestLog.h"
+#include "tests/support/ZipFixtures.h"
 
 #include <gtest/gtest.h>
 

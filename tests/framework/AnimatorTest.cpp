@@ -5,7 +5,7 @@
 #include "framework/Element.h"
 #include "framework/SpriteElement.h"
 #include "render/Animation.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "engine/ENG_Impl.h"
 #include "platform/d3d8/D3D8Recording.h"
 #include "platform/win32/Win32Files.h"
-#include "tests/engine/EngineTestSupport.h"
 #include "tests/framework/ApplicationShellTestSupport.h"
+#include "tests/support/EngineTestSupport.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>

@@ -18,8 +18,8 @@
 
 #include "platform/d3d8/D3D8Recording.h"
 #include "platform/win32/Win32Messages.h"
-#include "tests/engine/EngineTestSupport.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/EngineTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestLog.h"
 #include "tests/support/ToneFile.h"

@@ -6,10 +6,10 @@
 #include "framework/AudioManagerImpl.h"
 #include "framework/AudioManagerLuaApi.h"
 #include "framework/ScriptHost.h"
-#include "tests/foundation/ZipFixtures.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestLog.h"
 #include "tests/support/ToneFile.h"
+#include "tests/support/ZipFixtures.h"
 
 #include <gtest/gtest.h>
 

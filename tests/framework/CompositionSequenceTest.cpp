@@ -5,7 +5,7 @@
 #include "framework/CompositionElement.h"
 #include "render/Animation.h"
 #include "render/RenderContext.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 

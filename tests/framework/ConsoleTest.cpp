@@ -12,8 +12,8 @@
 #include "framework/RunLoop.h"
 #include "framework/ScriptHost.h"
 #include "platform/win32/Win32Clipboard.h"
-#include "tests/engine/EngineTestSupport.h"
 #include "tests/framework/GUIControlTestSupport.h"
+#include "tests/support/EngineTestSupport.h"
 #include "tests/support/TestLog.h"
 
 #include <log4cplus/logger.h>

@@ -3,7 +3,7 @@
 #include "framework/Cursor.h"
 #include "framework/ScriptHost.h"
 #include "render/SpriteLuaApi.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 #include <string>
 

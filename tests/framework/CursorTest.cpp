@@ -1,6 +1,6 @@
 #include "framework/Cursor.h"
 #include "platform/win32/Win32Input.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 #include <cmath>
 #include <limits>

@@ -12,7 +12,7 @@
 #include "framework/ScriptHost.h"
 #include "render/RenderClipperLuaApi.h"
 #include "render/SpriteLuaApi.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestLog.h"
 
 #include "render/Font.h"

@@ -13,7 +13,7 @@
 #include "render/SpriteLuaApi.h"
 #include "render/VideoFrame.h"
 #include "tests/framework/TheoraTestMovies.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

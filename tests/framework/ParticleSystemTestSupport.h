@@ -8,7 +8,7 @@
 #include "framework/Element.h"
 #include "framework/ParticleSystem.h"
 #include "render/Animation.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 #include "tools/make_particles.h"
 
 #include <string>

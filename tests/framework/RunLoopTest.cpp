@@ -4,7 +4,7 @@
 #include "framework/RunLoop.h"
 
 #include "render/RenderContext.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

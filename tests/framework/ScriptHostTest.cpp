@@ -4,9 +4,9 @@
 #include "foundation/Rect.h"
 #include "framework/GeometryLuaApi.h"
 #include "framework/ObjectLuaApi.h"
-#include "tests/foundation/ZipFixtures.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestLog.h"
+#include "tests/support/ZipFixtures.h"
 
 #include <gtest/gtest.h>
 

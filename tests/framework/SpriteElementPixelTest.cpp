@@ -5,7 +5,7 @@
 #include "framework/SpriteElement.h"
 #include "render/Animation.h"
 #include "render/ResourceCache.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "framework/SpriteElement.h"
 #include "render/Animation.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 #include "foundation/AutoreleasePool.h"
 

@@ -9,7 +9,7 @@
 #include "game/Event.h"
 #include "game/MorvexGUIElement.h"
 #include "render/Animation.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 #include "tests/support/ToneFile.h"
 
 #include <cmath>

@@ -16,7 +16,7 @@
 #include "platform/d3d8/D3D8Recording.h"
 #include "render/Font.h"
 #include "render/ResourceCache.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/EngineTestSupport.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestLog.h"
 

@@ -6,7 +6,7 @@
 #include "game/ScriptRegistrations.h"
 #include "render/Font.h"
 #include "render/ResourceCache.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "framework/ScriptHost.h"
 #include "game/ScriptRegistrations.h"
 #include "render/ResourceCache.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 #include "framework/SpriteElement.h"
 #include "game/ScriptRegistrations.h"
 #include "render/Animation.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 #include <cmath>
 #include <map>

@@ -1,6 +1,6 @@
 #include "render/Font.h"
 #include "render/Sprite.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 #include <string>
 

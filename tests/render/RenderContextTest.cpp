@@ -1,6 +1,6 @@
 #include "render/RenderContext.h"
 #include "engine/ENG_Impl.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 using rendertest::RecordingEngine;
 

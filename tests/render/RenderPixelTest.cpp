@@ -8,7 +8,7 @@
 #include "render/RenderContext.h"
 #include "render/ResourceCache.h"
 #include "render/Sprite.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "render/ResourceCache.h"
 #include "render/Font.h"
 #include "render/Sprite.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "render/RenderClipper.h"
 #include "render/RenderClipperLuaApi.h"
 #include "render/ResourceCache.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 #include "foundation/LuaApi.h"
 

@@ -1,6 +1,6 @@
 #include "render/Sprite.h"
 #include "render/Animation.h"
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "tests/render/RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 #include "render/Sprite.h"
-#include "tests/engine/D3D8TestDevice.h"
+#include "tests/support/D3D8TestDevice.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // block decoder), texture layout and saving a surface as a bitmap.
 #include "platform/d3d8/DdsImage.h"
 #include "platform/d3d8/PixelFormat.h"
-#include "tests/engine/D3D8TestDevice.h"
+#include "tests/support/D3D8TestDevice.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <cmath>

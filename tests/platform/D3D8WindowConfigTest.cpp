@@ -1,7 +1,7 @@
 // What the device reads of the window's framebuffer from the GL context's
 // visual as it is made, before anything is drawn, against what GL itself
 // reports of that framebuffer. It needs an X display: the ctest
-// "engine_glx_window_config" runs it on a virtual one.
+// "platform_glx_window_config" runs it on a virtual one.
 #include "platform/d3d8/D3D8Window.h"
 #include "platform/d3d8/GlxConfig.h"
 

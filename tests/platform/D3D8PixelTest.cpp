@@ -1,5 +1,5 @@
 // What the OpenGL device puts on screen, read back from the back buffer.
-#include "tests/engine/D3D8TestDevice.h"
+#include "tests/support/D3D8TestDevice.h"
 
 #include <cstdlib>
 

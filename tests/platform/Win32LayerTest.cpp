@@ -1,6 +1,6 @@
 // The Win32 layer on its own: the close path, characters, the keyboard hook,
 // window classes and profile files.
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/HeadlessWin32.h"
 
 #include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Debug.h"
@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 using namespace engine_test;
 

@@ -1,5 +1,4 @@
-#pragma once
-// Installed by the test binaries of the framework and the game: after each
+// Linked into the test binaries of the framework and the game: after each
 // case the framework's singletons go (the console, the script host and its
 // state), the file system forgets its base folder and archive, and the
 // pending window events, the platform's input state and the window's last
@@ -18,19 +17,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-namespace testing_support
+namespace
 {
 
 class FreshFrameworkState : public ::testing::EmptyTestEventListener
 {
 public:
-    static bool Install()
-    {
-        ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFrameworkState());
-        return true;
-    }
-
-private:
     void OnTestEnd(const ::testing::TestInfo&) override
     {
         wf::Console::ResetInstance();
@@ -49,4 +41,10 @@ private:
     }
 };
 
-} // namespace testing_support
+const bool installed = []
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFrameworkState());
+    return true;
+}();
+
+} // namespace

@@ -1,7 +1,8 @@
 // The desktop services of the Win32 layer: per-user folders, the registry
 // file, the wallpaper setting, short names and starting programs.
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/HeadlessWin32.h"
 
+#include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Process.h"
 #include "platform/win32/Win32Shell.h"
 
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 using namespace engine_test;
 

@@ -2,10 +2,10 @@
 // software rasteriser on X11), the device presents from a thread of its own.
 // What the window shows, and when, must not change: each frame appears
 // whole, and only once it has been presented. It needs an X display: the
-// ctest "engine_present_thread" runs it on a virtual one, with the pixel
-// tests of the device and the engine.
-#include "D3D8TestDevice.h"
+// ctest "platform_present_thread" runs it on a virtual one, with the pixel
+// tests of the device ("engine_present_thread" runs the engine's).
 #include "platform/d3d8/PresentThread.h"
+#include "tests/support/D3D8TestDevice.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
