@@ -121,9 +121,15 @@ TEST_F(StringTables, DefaultTableHasTheBuiltInsAndMarksMissingKeys)
 {
     WriteFile(dir / "en.txt", H + "WARNING = \"file warning\"\nHELLO = \"Hello\"\n");
     StringTableManager& tables = StringTableManager::Instance();
-    // Before any file: only the built-ins (the empty name is reported as not found).
+    // Before any file: only the built-ins (the empty name is reported as not
+    // found). An earlier case of the process may have set a table, so the
+    // manager goes back to its start, the empty name its constructor sets.
+    const std::vector<std::string> before = LoggedLines();
+    tables.SetStringTable("");
     EXPECT_EQ(tables.GetLocalizedString("WARNING"), "Warning!");
-    EXPECT_EQ(LoggedLines(), (std::vector<std::string>{"ERROR: file not found "}));
+    const std::vector<std::string> after = LoggedLines();
+    EXPECT_EQ(std::vector<std::string>(after.begin() + std::min(before.size(), after.size()), after.end()),
+              (std::vector<std::string>{"ERROR: file not found "}));
     EXPECT_EQ(tables.GetLocalizedString("HELLO"), "$HELLO");
 
     tables.SetStringTable("en.txt");
