@@ -82,7 +82,7 @@ template <class... A> int CallValue(const ScriptValue& function, const A&... arg
     const int handler = lua_gettop(L);
     function.Get().push(L);
     (PushArgument(L, args), ...);
-    return lua_pcall(L, static_cast<int>(sizeof...(A)), 0, handler);
+    return ScriptHost::ProtectedCall(L, static_cast<int>(sizeof...(A)), 0, handler);
 }
 
 // object[method](object, args...), the lookup inside the protected call.

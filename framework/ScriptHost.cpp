@@ -47,7 +47,7 @@ int PCallThrough(lua_State* L, lua_CFunction trampoline, int nargs, int nresults
     lua_insert(L, base);
     lua_pushcfunction(L, trampoline);
     lua_insert(L, base + 1);
-    return lua_pcall(L, nargs + 1, nresults, base);
+    return ScriptHost::ProtectedCall(L, nargs + 1, nresults, base);
 }
 
 ScriptHost* hostInstance = nullptr;
@@ -151,6 +151,14 @@ int ScriptHost::OnScriptError(lua_State* L)
 {
     LogError(ErrorText(L, -1));
     return 1;
+}
+
+int ScriptHost::ProtectedCall(lua_State* L, int nargs, int nresults, int handler)
+{
+    const int status = lua_pcall(L, nargs, nresults, handler);
+    if (status == LUA_ERRMEM || status == LUA_ERRERR)
+        LogError(ErrorText(L, -1));
+    return status;
 }
 
 int ScriptHost::PCallGlobal(int nargs, int nresults)

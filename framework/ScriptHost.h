@@ -40,6 +40,11 @@ public:
     void LogLuaError(const ph::string& prefix);
     // Message handler of every protected call into the scripts.
     static int OnScriptError(lua_State* L);
+    // lua_pcall with OnScriptError at stack index `handler`. An error that the
+    // handler never saw (Lua runs no handler for a memory error, and an error
+    // inside the handler replaces its message) is logged here with its text,
+    // so that every failed call leaves its line. The status of the call.
+    static int ProtectedCall(lua_State* L, int nargs, int nresults, int handler);
     // The text of the value at `index`: strings as they are, numbers converted,
     // any other value described by its type and, when it has one, its
     // __tostring text.

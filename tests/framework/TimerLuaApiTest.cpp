@@ -211,6 +211,77 @@ TEST_F(TimerLuaApiTest, FailingCallbacksAreContainedAndCyclicTimersGoOn)
     EXPECT_TRUE(Check("#calls == 0"));
 }
 
+// For one scope the state's allocator refuses every block above `limit` bytes,
+// as an exhausted address space does; smaller blocks are served as before.
+class RefusingAllocator
+{
+public:
+    RefusingAllocator(lua_State* L, size_t limit) : m_L(L), m_limit(limit)
+    {
+        m_alloc = lua_getallocf(L, &m_data);
+        lua_setallocf(L, &Allocate, this);
+    }
+    ~RefusingAllocator() { lua_setallocf(m_L, m_alloc, m_data); }
+    RefusingAllocator(const RefusingAllocator&) = delete;
+    RefusingAllocator& operator=(const RefusingAllocator&) = delete;
+
+private:
+    static void* Allocate(void* data, void* block, size_t oldSize, size_t newSize)
+    {
+        RefusingAllocator* self = static_cast<RefusingAllocator*>(data);
+        if (newSize > self->m_limit && newSize > oldSize)
+            return nullptr;
+        return self->m_alloc(self->m_data, block, oldSize, newSize);
+    }
+
+    lua_State* m_L;
+    size_t m_limit;
+    lua_Alloc m_alloc;
+    void* m_data;
+};
+
+// Lua runs no message handler for a memory error: the error line, with Lua's
+// own text, comes from the call itself, once, and the timer goes on.
+TEST_F(TimerLuaApiTest, AMemoryErrorInACallbackIsLoggedWithItsText)
+{
+    ASSERT_TRUE(host->DoString("function hog() local s = string.rep('x', 1048576) for i = 1, 8 do s = s .. s end end\n"
+                               "Hog = hog\n"
+                               "obj.hog = hog\n"));
+    struct Case
+    {
+        const char* create;
+        std::vector<std::string> errors; // per firing
+    };
+    const std::string memory = "not enough memory";
+    const std::vector<Case> cases = {
+        {"CreateTimer(0, hog)", {memory}},
+        {"CreateTimer(0, hog, target)", {memory}},
+        {"CreateTimer(0, 'hog', obj)", {memory}},
+        {"CreateTimer(0, 'Hog')", {memory, "script call function Hog runtime error"}},
+        {"CreateEchoTimer(0, hog)", {memory}},
+        {"CreateEchoTimer(0, 'Hog')", {memory, "script call function Hog runtime error"}},
+    };
+    RefusingAllocator refusing(L, 4 << 20);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.create);
+        ASSERT_TRUE(Run(std::string("t = ") + c.create + "; t.cyclic = true; t:AttachTo(parent)"));
+        for (int firing = 0; firing < 2; ++firing)
+        {
+            const size_t before = LogSize();
+            Frame(0.1f);
+            EXPECT_EQ(log.ErrorLines(before), c.errors);
+        }
+        EXPECT_EQ(parent->GetChildCount(), 1u);
+        ASSERT_TRUE(host->DoString("t:Destroy()"));
+        Frame(0.0f);
+    }
+    // The state is whole: the next call runs.
+    ASSERT_TRUE(Run("calls = {}; t = CreateTimer(0, fn); t:AttachTo(parent)"));
+    Frame(0.1f);
+    EXPECT_TRUE(Check("#calls == 1"));
+}
+
 TEST_F(TimerLuaApiTest, ACallbackMayDestroyItsOwnTimer)
 {
     // The script keeps no value of either timer; the closure's upvalue is all.
