@@ -42,6 +42,22 @@ const char* const kMainScript = "data/scripts/main.lua";
 const char* const kPlayURLFile = "play.url";
 const char* const kAddressKey = "URL=";
 
+// [SYSTEM] key of the ini file as a window size. A value that is not a
+// positive number would give a scale of 0 or below, and the shell's check of
+// the resolution would divide by it: it is taken as absent.
+int ReadScreenSize(ENG* eng, const char* key, int fallback)
+{
+    if (!eng)
+        return fallback;
+    const int size = eng->Ini_GetInt("SYSTEM", key, fallback);
+    if (size > 0)
+        return size;
+    const char* text = eng->Ini_GetString("SYSTEM", key, "");
+    LOG(1) << "app.ini: " << key << " \"" << (text ? text : "") << "\" is not a positive number, "
+           << fallback << " is used";
+    return fallback;
+}
+
 } // namespace
 
 void CallScriptGlobal(wf::ScriptHost* host, const char* name, MorvexApp* application)
@@ -102,8 +118,8 @@ MorvexApp::MorvexApp() : m_gameFlags(0), m_cursorHost(new AppCursorHost(this))
         lua_setglobal(L, "_START_WITH_LOGO");
     }
 
-    const int width = eng ? eng->Ini_GetInt("SYSTEM", "Screen_width", kLogicalWidth) : kLogicalWidth;
-    const int height = eng ? eng->Ini_GetInt("SYSTEM", "Screen_height", kLogicalHeight) : kLogicalHeight;
+    const int width = ReadScreenSize(eng, "Screen_width", kLogicalWidth);
+    const int height = ReadScreenSize(eng, "Screen_height", kLogicalHeight);
     SetScreenSize(width, height);
     // Scripts and layouts always work in 1920x1080; the window is scaled to fit.
     if (width != kLogicalWidth || height != kLogicalHeight)

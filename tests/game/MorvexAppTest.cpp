@@ -189,6 +189,64 @@ TEST_F(MorvexAppTest, WithoutSettingsTheGameKeepsItsTitleAndTheFullLogicalSize)
     EXPECT_FALSE(app->IsStarted());
 }
 
+// A window size that is not a positive number is taken as absent, with a
+// warning that names the key and the value: the window is then centred and
+// scaled as for a size that is given.
+TEST_F(MorvexAppTest, AWindowSizeThatIsNotAPositiveNumberIsTakenAsAbsent)
+{
+    struct Case
+    {
+        const char* sizes;
+        int width, height;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {"Screen_width=0\nScreen_height=720\n", 1920, 720,
+         {"app.ini: Screen_width \"0\" is not a positive number, 1920 is used"}},
+        {"Screen_width=1280\nScreen_height=-720\n", 1280, 1080,
+         {"app.ini: Screen_height \"-720\" is not a positive number, 1080 is used"}},
+        {"Screen_width=wide\nScreen_height=tall\n", 1920, 1080,
+         {"app.ini: Screen_width \"wide\" is not a positive number, 1920 is used",
+          "app.ini: Screen_height \"tall\" is not a positive number, 1080 is used"}},
+        {"Screen_width=1280\nScreen_height=720\n", 1280, 720, {}},
+    };
+    adapter.modes.push_back({1920, 720, 60, D3DFMT_X8R8G8B8});
+    adapter.modes.push_back({1280, 1080, 60, D3DFMT_X8R8G8B8});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sizes);
+        Write("app.ini", std::string("[SYSTEM]\nWindowed=1\n") + c.sizes);
+        const size_t before = log.Lines().size();
+        Construct();
+        std::vector<std::string> warnings;
+        const std::vector<std::string> lines = log.Lines();
+        for (size_t i = before; i < lines.size(); ++i)
+            if (lines[i].compare(0, 7, "WARN : ") == 0)
+                warnings.push_back(lines[i].substr(7));
+        EXPECT_EQ(warnings, c.warnings);
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(app->GetScreenWidth(), c.width);
+        EXPECT_EQ(app->GetScreenHeight(), c.height);
+        EXPECT_FLOAT_EQ(app->GetXScale(), c.width / 1920.0f);
+        EXPECT_FLOAT_EQ(app->GetYScale(), c.height / 1080.0f);
+        // Centred on the 1920x1080 desktop; a window as wide or as high as
+        // the desktop is full screen, at its corner.
+        const bool fullScreen = c.width >= 1920 || c.height >= 1080;
+        RECT r;
+        ASSERT_TRUE(GetWindowRect(app->GetWindowHandle(), &r));
+        EXPECT_EQ(r.right - r.left, c.width);
+        EXPECT_EQ(r.bottom - r.top, c.height);
+        EXPECT_EQ(r.left, fullScreen ? 0 : (1920 - c.width) / 2);
+        EXPECT_EQ(r.top, fullScreen ? 0 : (1080 - c.height) / 2);
+        ShutDown();
+        while (EngineContext::engineRefCount > 0 && EngineContext::engineInstance)
+            EngineContext::engineInstance->Release();
+        // A window that goes full screen says so in the per-user settings:
+        // each case starts from the installed file.
+        fs::remove_all(folder + "xdg/Ostrevan");
+    }
+}
+
 TEST_F(MorvexAppTest, StartUpRunsTheScriptThenStartApplicationAndShutdownEndsWithThePlayAddress)
 {
     Write("app.ini", "[SYSTEM]\nScreen_width=1280\nScreen_height=720\nWindowed=1\n");
