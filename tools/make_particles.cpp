@@ -9,26 +9,28 @@
 namespace
 {
 
-// The sample game's pick-up burst: a short ring of golden sparks thrown out
-// in every direction, slowing and fading within a second.
+// The sample game's pick-up burst: a ring of golden sparks. The emitter
+// runs for a frame or two only and every spark leaves at nearly the same
+// speed, so they fly out together as a widening ring, slow down and fade
+// within a second.
 make_particles::Record Burst()
 {
     make_particles::Record r;
-    r.rate = 400;
-    r.lifetime = 0.15f;
-    r.lifeMin = 0.4f;
+    r.rate = 3000;
+    r.lifetime = 0.04f;
+    r.lifeMin = 0.6f;
     r.lifeMax = 0.8f;
     r.direction = 0.0f;
     r.spread = 6.2831855f;
-    r.speedMin = 160.0f;
-    r.speedMax = 320.0f;
-    r.radialMin = -120.0f;
-    r.radialMax = -60.0f;
-    r.sizeStart = 1.4f;
-    r.sizeEnd = 0.3f;
-    r.sizeVar = 0.2f;
-    r.colourStart = {1.0f, 0.9f, 0.4f, 1.0f};
-    r.colourEnd = {1.0f, 0.5f, 0.1f, 0.0f};
+    r.speedMin = 260.0f;
+    r.speedMax = 290.0f;
+    r.radialMin = -160.0f;
+    r.radialMax = -140.0f;
+    r.sizeStart = 2.0f;
+    r.sizeEnd = 1.0f;
+    r.sizeVar = 0.1f;
+    r.colourStart = {1.0f, 0.9f, 0.45f, 1.0f};
+    r.colourEnd = {1.0f, 0.6f, 0.2f, 0.35f};
     r.colourVar = 0.1f;
     return r;
 }

@@ -412,6 +412,16 @@ bool Bar(const std::string& path, int w, int h, Colour from, Colour to)
     return c.Write(path);
 }
 
+// The slider's track: the whole range, dark inside a light rim, which the
+// fill covers up to the knob.
+bool Track(const std::string& path, int w, int h)
+{
+    Canvas c(w, h);
+    c.Shape(Box(0, 0, w, h, h * 0.3f), Solid(Rgb(200, 180, 215)));
+    c.Shape(Box(3, 3, w - 6.0f, h - 6.0f, h * 0.3f - 3), Solid(Rgb(64, 56, 72)));
+    return c.Write(path);
+}
+
 bool Knob(const std::string& path)
 {
     Canvas c(36, 60);
@@ -478,6 +488,7 @@ int main(int argc, char** argv)
     ok &= Cursor(t + "cursors/look.png", 2);
     ok &= Cursor(t + "cursors/exit.png", 3);
     ok &= Bar(t + "gui/slider_fill.png", 600, 40, Rgb(60, 40, 90), Rgb(200, 110, 200));
+    ok &= Track(t + "gui/slider_track.png", 600, 40);
     ok &= Knob(t + "gui/slider_knob.png");
     ok &= Frame(t + "gui/progress_frame.png", 600, 36, Rgb(255, 240, 200));
     ok &= Bar(t + "gui/progress_fill.png", 600, 36, Rgb(40, 140, 60), Rgb(160, 230, 90));

@@ -27,6 +27,8 @@ Layout.studyDoor = {x = 260, y = 560}
 -- Every room: the menu button, top right, and the task list, top left.
 Layout.menu = {x = 1720, y = 75}
 Layout.tasks = {x = 40, y = 40}
+-- The line said in a room (a look, a locked door): centred on this point.
+Layout.subtitle = {x = 960, y = 990}
 
 -- The message box's button.
 Layout.messageOk = {x = 960, y = 690}

@@ -1,5 +1,12 @@
 -- The logo: a short movie with its sound in the music group, over black;
--- a click or any key skips it. Then the title screen.
+-- it ends by itself after its length, and a click or any key skips it. Then
+-- the title screen.
+--
+-- A movie element plays until it is stopped: it does not tell when its clip
+-- has run out, so the screen counts the movie's own length (the one
+-- tools/make_sample_movie.cpp gives logo.ogv: 125 frames at 25 a second).
+local LOGO_SECONDS = 5.0
+
 class 'LogoScreen' (Screen)
 
 function LogoScreen:__init()
@@ -25,6 +32,7 @@ end
 function LogoScreen:onEnter()
     self.movie:PlayMovie("data/movies/logo.ogv", "data/sound/logo.ogg")
     self.started = true
+    self.elapsed = 0
     Log("logo playing")
     return true
 end
@@ -40,8 +48,14 @@ function LogoScreen:Finish(how)
     ShowTitle()
 end
 
+-- The screen's clock runs with the movie's (both count frame time), so the
+-- last picture has been shown when it ends.
 function LogoScreen:onUpdate(dt)
-    if self.started and not self.done and not self.movie:IsPlaying() then
+    if not self.started or self.done then
+        return
+    end
+    self.elapsed = self.elapsed + dt
+    if self.elapsed >= LOGO_SECONDS or not self.movie:IsPlaying() then
         self:Finish("ended")
     end
 end

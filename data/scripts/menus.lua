@@ -73,6 +73,17 @@ local function Slider(name, point, value, continuous, target, method)
     return slider
 end
 
+-- A slider draws its fill up to the knob and the knob: the whole range is a
+-- panel of its own beneath it.
+local function SliderTrack(name, point)
+    local w, h = Layout.sliderWidth.x, Layout.sliderWidth.y
+    local track = CreateSimplePanelTextured(name, w, h, "data/textures/gui/slider_track.png")
+    track:SetXY(point.x - w / 2, point.y - h / 2)
+    track:SetZ(4)
+    track:SetIgnoresMouse(true)
+    return track
+end
+
 function OptionsScreen:Load()
     local veil = CreateSimplePanelSolid("optionsVeil", 1920, 1080, 20, 14, 36, 250)
     veil:SetXY(0, 0)
@@ -87,9 +98,11 @@ function OptionsScreen:Load()
     local p = Game.profile
 
     Caption("lblMusic", "OPTIONS_MUSIC", Layout.musicSlider)
+    self:Add(SliderTrack("trackMusic", Layout.musicSlider))
     self.music = Slider("sliderMusic", Layout.musicSlider, p.musicVolume, true, self, "OnMusic")
     self:Add(self.music)
     Caption("lblSound", "OPTIONS_SOUND", Layout.soundSlider)
+    self:Add(SliderTrack("trackSound", Layout.soundSlider))
     self.sound = Slider("sliderSound", Layout.soundSlider, p.soundVolume, false, self, "OnSound")
     self:Add(self.sound)
 
@@ -139,9 +152,13 @@ function OptionsScreen:Load()
 
     local defaults = CreateButton("btnDefaults", "data/textures/gui/wf_button.png")
     defaults:SetTitle(Text("OPTIONS_DEFAULTS"))
-    defaults:GetCaption():SetRect(0, 0, 280, 64)
-    defaults:GetCaption():SetAttribute("Font name", Fonts.controls)
-    defaults:GetCaption():SetAttribute("Font size", 1.1)
+    -- The caption is a text field of its own, laid over the whole frame: it
+    -- lets the mouse through, or it would take the clicks meant for the button.
+    local caption = defaults:GetCaption()
+    caption:SetRect(0, 0, 280, 64)
+    caption:SetAttribute("Font name", Fonts.controls)
+    caption:SetAttribute("Font size", 1.1)
+    caption:SetIgnoresMouse(true)
     defaults:SetXY(Layout.defaults.x, Layout.defaults.y)
     defaults:SetActionSound("click")
     defaults:SetAction("OnDefaults", self)
@@ -176,7 +193,8 @@ function OptionsScreen:OnDefaults(button)
     self.sound:SetValue(defaults.soundVolume)
     self:OnMusic(self.music)
     self:OnSound(self.sound)
-    Log("options back to their defaults")
+    Log(string.format("options back to their defaults: music volume %.2f, sound volume %.2f",
+                      Game.profile.musicVolume, Game.profile.soundVolume))
 end
 
 function OptionsScreen:OnBack(button)

@@ -34,8 +34,12 @@ function Room:Load()
     self:Add(self.taskList)
     self.inventory = Label("lblInventory", Fonts.text, "", 760, 50, 41, 2.0)
     self:Add(self.inventory)
-    self.subtitle = Label("lblSubtitle", Fonts.text, "", 960, 990, 41, 2.0)
-    self.subtitle:SetTextAlignment("center", "top")
+    -- A label's background covers its measured text: fitted to it, and
+    -- left-aligned so that the box starts where the text does. Say centres
+    -- the line once it is measured. (In the controls' font: a start-up font
+    -- drawn as tight as it is measured would run its words together.)
+    self.subtitle = Label("lblSubtitle", Fonts.controls, "", Layout.subtitle.x, Layout.subtitle.y, 41)
+    FitLabelToText(self.subtitle, Fonts.controls, 2.4)
     self.subtitle:SetBgColor(150, 0, 0, 0)
     self:Add(self.subtitle)
     local menu = MenuButton("btnMenu", Text("MENU_BACK"), Layout.menu, self, "OnMenu")
@@ -67,13 +71,25 @@ function Room:Refresh()
     self.inventory:SetText(Text("INVENTORY") .. carrying)
 end
 
--- A line at the bottom of the room for a few seconds.
+-- A line at the bottom of the room for a few seconds. The label measures a
+-- new text at its next transform update: until then it is transparent, and
+-- the next update centres it on its point by its measured width.
 function Room:Say(key)
-    self.subtitle:SetText(Text(key))
+    self.subtitle:SetText(" " .. Text(key) .. " ")
+    self.subtitle:SetOpacity(0)
+    self.placeSubtitle = true
     self.sayTime = 4
 end
 
 function Room:onUpdate(dt)
+    if self.placeSubtitle then
+        local width = self.subtitle:GetBounds():width()
+        if width > 0 then
+            self.placeSubtitle = nil
+            self.subtitle:SetHotSpot(width / 2, 0)
+            self.subtitle:SetOpacity(1)
+        end
+    end
     if self.sayTime then
         self.sayTime = self.sayTime - dt
         if self.sayTime <= 0 then
@@ -183,9 +199,13 @@ function Hall:Click_key(object)
     Game.profile.items.key = true
     local burst = CreateParticleSystem("data/particles/burst.particle",
                                        CreateAnimationByTextureName(TEXTURES .. "particles/dot.png"))
+    -- The emitter follows the system's place in the tree at every frame: the
+    -- place is where the key was. MoveTo puts the emitter there at once, so
+    -- that the first sparks do not come from the corner of the screen.
+    burst:SetXY(Layout.key.x, Layout.key.y)
+    burst:MoveTo(Layout.key.x, Layout.key.y)
     burst:SetZ(6)
     self:Add(burst)
-    burst:MoveTo(Layout.key.x, Layout.key.y)
     burst:Fire()
     GetAudioManager():PlaySound("pickup", false)
     self:RemoveObject("key")

@@ -48,7 +48,11 @@ function TitleScreen:Load()
 end
 
 function TitleScreen:onEnter()
-    self.buttons.btnContinue:SetEnabled(HasSavedGame())
+    -- A disabled button still changes the cursor on entry: Continue offers
+    -- the hand only when there is a game to continue.
+    local canContinue = HasSavedGame()
+    self.buttons.btnContinue:SetEnabled(canContinue)
+    self.buttons.btnContinue:SetCursorName(canContinue and "hand" or "")
     self.drop:Play()
     local show = Event("Title.Show")
     show:Release()

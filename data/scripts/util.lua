@@ -31,6 +31,24 @@ function New(class, ...)
     return object
 end
 
+-- The engine draws its three start-up fonts (big, text and list above)
+-- tighter than they are made: each glyph 2 units closer.
+local STARTUP_FONT_TRACKING = -2
+local STARTUP_FONTS = {[Fonts.big] = true, [Fonts.text] = true, [Fonts.list] = true}
+
+-- A label measures its text (for its bounds, its background and a button's
+-- centring) at font scale 0.5 and with the font's own tracking, and draws it
+-- at its font scale and font tracking times its own scale. With font scale
+-- 0.5, the size given as the label's own scale and a start-up font's
+-- tracking divided by it, what is measured is what is drawn. (Set the text
+-- after this: the font takes effect at the next SetText.)
+function FitLabelToText(label, font, size)
+    label:SetFont(font)
+    label:SetFontScale(0.5)
+    label:SetScale(size)
+    label:SetFontTracking(STARTUP_FONTS[font] and STARTUP_FONT_TRACKING / size or 0)
+end
+
 function Label(name, font, text, x, y, z, scale)
     local label = CreateSimpleLabel(name)
     label:SetFont(font)
@@ -69,9 +87,9 @@ function MenuButton(name, caption, point, target, method)
     button:SetActionSound("click")
     button:SetCursorName("hand")
     button:SetAction(method, target)
+    -- The button centres its caption by the caption's measured size.
     local label = button:GetCaption()
-    label:SetFont(Fonts.big)
-    label:SetFontScale(1.0)
+    FitLabelToText(label, Fonts.big, 2)
     label:SetText(caption)
     label:SetTextColor(255, 255, 245, 225)
     label:SetVisible(true)
