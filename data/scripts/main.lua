@@ -70,6 +70,11 @@ function StartApplication(app)
     if os.getenv("SAMPLE_AUTOEXIT") then
         StartAutoExit(app)
     end
+    Game.started = true
+    -- What the set-up had to tell the player comes in the first frame.
+    if Game.pendingMessage then
+        app:Add(CreateTimer(0.01, ShowPendingMessage))
+    end
 end
 
 function FullScreenChanged(app)
@@ -78,6 +83,7 @@ end
 
 function ApplicationWillExit(app)
     Log("ApplicationWillExit")
+    Game.exiting = true
     if Game.profile then
         SaveProfile("exit")
     end

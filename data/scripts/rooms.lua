@@ -55,6 +55,7 @@ function Room:onEnter()
     Game.room = self
     StartMusic(self.music)
     Log("entered " .. self:GetName())
+    ShowPendingMessage()
     return true
 end
 

@@ -62,6 +62,7 @@ function TitleScreen:onEnter()
     self.buttons.btnNewGame:dispatchEvent(invite)
     StartMusic("title")
     Log("title shown, continue " .. tostring(HasSavedGame()))
+    ShowPendingMessage()
     return true
 end
 
