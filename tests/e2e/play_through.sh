@@ -4,9 +4,11 @@
 # moving the mouse, clicking and typing, the game's own log lines to wait on,
 # and screenshots to check what the player sees at each step.
 #   play_through.sh EXECUTABLE DATA_FOLDER
-# Four starts share the per-user folder: a first game played to its end, a
-# second start that continues it, a start in a level and a start without the
-# logo. Click points come from data/scripts/layout.lua and the window's size.
+# The starts share the per-user folder: a first game played to its end (the
+# logo left to end by itself), a second start that continues it, a start in a
+# level, a start without the logo, a start with a damaged profile and one
+# whose saves fail. Click points come from data/scripts/layout.lua and the
+# window's size; what the player sees is checked in screenshots.
 set -u
 exe=$1
 data=$2
@@ -15,7 +17,12 @@ for tool in xvfb-run xdotool xwd python3; do
     command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+# PLAY_KEEP=1 keeps the folder (screenshots, logs) for a look after a failure.
+if [ -n "${PLAY_KEEP:-}" ]; then
+    echo "kept in $dir"
+else
+    trap 'rm -rf "$dir"' EXIT
+fi
 cp "$exe" "$dir/morvex"
 ln -s "$data" "$dir/data"
 cp "$data/app.ini" "$data/play.url" "$dir/"
@@ -53,6 +60,8 @@ wait_log() {
     done
     fail "no log line: $text"
 }
+# start [ARGS...]: the game, and a first move of the mouse aside. With
+# QUIET=1 nothing at all is sent to the game.
 start() {
     run=$((run + 1))
     seen=0
@@ -65,7 +74,10 @@ start() {
     wid=$(xdotool search --name "Morvex" | head -n 1)
     [ -n "$wid" ] || fail "no window"
     eval "$(xdotool getwindowgeometry --shell "$wid")"
-    # The first move after start is not reported as a move: move once aside.
+    [ "${QUIET:-0}" = 1 ] || wake_mouse
+}
+# The first move after start is not reported as a move: move once aside.
+wake_mouse() {
     xdotool mousemove --window "$wid" 5 5
     sleep 0.3
 }
@@ -82,6 +94,11 @@ point() {
 move() {
     point "$1"
     xdotool mousemove --window "$wid" "$((px + ${2:-0}))" "$((py + ${3:-0}))"
+    sleep 0.3
+}
+# Moves to a logical point.
+move_to() {
+    xdotool mousemove --window "$wid" "$(($1 * WIDTH / 1920))" "$(($2 * HEIGHT / 1080))"
     sleep 0.3
 }
 click() {
@@ -105,12 +122,30 @@ look() {
     cat "look-$run-$name.txt"
     fail "the screen does not show $name"
 }
+# The key's burst of sparks, seen in one of the screenshots taken at once
+# after the click that picks the key up (the sparks live well under a second).
+burst_seen() {
+    local n
+    click key
+    for n in 1 2 3 4; do
+        xwd -root -silent >"shot-$run-burst-$n.xwd" || fail "no screenshot"
+    done
+    for n in 1 2 3 4; do
+        if python3 "$PLAY_HERE/look.py" "shot-$run-burst-$n.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+            "count 880 576 260 12: $SPARK" >"look-$run-burst-$n.txt"; then
+            rm -f shot-"$run"-burst-*.xwd
+            return 0
+        fi
+    done
+    cat look-"$run"-burst-*.txt
+    return 1
+}
 ended() {
     for _ in $(seq 300); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$pid" 2>/dev/null && fail "the game did not end"
+    if kill -0 "$pid" 2>/dev/null; then fail "the game did not end"; fi
     wait "$pid"
     code=$?
     [ "$code" = 0 ] || fail "exit code $code, expected 0"
@@ -125,20 +160,48 @@ LOOK_CURSOR='r < 170 and g > 200 and b > 235'
 BOX='50 < r < 75 and 25 < g < 50 and 65 < b < 95'
 DARK='r < 45 and g < 40 and b < 60'
 PURPLE='r > 80 and b > 100 and g < r - 25'
+# The gold of the captions, the hand cursor's gold, the sparks, the slider's
+# knob and track, and the subtitle's box over the hall's floor.
+CAPTION='r > 180 and g > 140 and b < 150'
+HAND_GOLD='r > 220 and 170 < g < 230 and b < 110'
+SPARK='r > 200 and g > 110 and b < 150 and r > b + 80'
+KNOB='r > 200 and g > 140 and b < 180'
+TRACK='55 < r < 75 and 46 < g < 66 and 62 < b < 84'
+SUBTITLE_BOX='r < 45 and g < 30 and b < 25'
 
-# 1. A first game: the logo skipped by a click, a new game played to its end,
-# the options, and Quit.
-start
+# Each caption's ink is centred on its button (within a few units).
+captions_centred() {
+    local name checks=()
+    for name in "$@"; do
+        point "$name"
+        checks+=("centre $lx $ly 330 64 8: $CAPTION")
+    done
+    look "captions-$1" "${checks[@]}"
+}
+
+# 1. A first game: the logo left alone ends by itself within its length (5 s)
+# and a margin, a new game played to its end, the options, and Quit.
+QUIET=1 start
 wait_log "sample: logo playing"
 # The logo's white peaks under its violet sky, and black around the movie.
 look logo "at 760 668: r > 200 and g > 200 and b > 200" "at 960 268: b > r + 20 and b < 140" \
     "at 100 100: r + g + b < 10"
-click center
-wait_log "sample: logo skipped"
+wait_log "sample: logo ended" 300
 wait_log "sample: title shown, continue false"
+if grep -q "sample: logo skipped" "$log"; then fail "the logo was skipped"; fi
+wake_mouse
 sleep 1.5
-# Without a saved game Continue shows its grey, disabled frame.
+# Without a saved game Continue shows its grey, disabled frame; every caption
+# sits in the middle of its button.
 look title "at 200 100: $NIGHT" "at 860 430: $PURPLE" "at 860 530: not ($PURPLE)"
+captions_centred newGame continue options credits quit
+# The disabled Continue keeps the arrow; New game shows the hand.
+point continue
+move_to $((lx - 140)) "$ly"
+look arrow-on-continue "none $((lx - 140)) $ly 26: $HAND_GOLD"
+point newGame
+move_to $((lx - 140)) "$ly"
+look hand-on-new-game "any $((lx - 140)) $ly 26: $HAND_GOLD"
 click newGame
 wait_log "sample: new game"
 wait_log "sample: profile saved (room hall)"
@@ -151,7 +214,13 @@ sleep 0.4
 look hover "any 1100 260 30: $LOOK_CURSOR"
 click painting 3
 wait_log "sample: look at painting"
-click key
+# The subtitle's dark box lies behind the whole line: above its capitals and
+# below its baseline from one end to the other, not only along its top.
+look subtitle "share 660 1260 992 0.95: $SUBTITLE_BOX" "share 660 1260 1016 0.95: $SUBTITLE_BOX" \
+    "none 960 975 4: $SUBTITLE_BOX"
+move key -300 0
+burst=1
+burst_seen || burst=0
 wait_log "sample: picked up key"
 wait_log "sample: task done: find_key"
 move hallDoor -200 0
@@ -173,6 +242,7 @@ wait_log "sample: all tasks done"
 wait_log "sample: message box shown"
 sleep 0.8
 look message "at 700 450: $BOX" "at 100 300: not ($STUDY)"
+captions_centred messageOk
 click messageOk
 wait_log "sample: message closed"
 sleep 0.8
@@ -201,6 +271,24 @@ xdotool mousemove --window "$wid" "$((px - knob / 2 + 4))" "$py"
 sleep 0.2
 xdotool mouseup 1
 sleep 0.3
+# The sound slider dragged past its right end: 1.
+point soundSlider
+xdotool mousemove --window "$wid" "$px" "$py"
+sleep 0.3
+xdotool mousedown 1
+sleep 0.2
+xdotool mousemove --window "$wid" "$((px + knob))" "$py"
+sleep 0.2
+xdotool mousemove --window "$wid" "$((px + knob + 4))" "$py"
+sleep 0.2
+xdotool mouseup 1
+wait_log "sample: sound volume 1.00"
+# Right of the music slider's low knob its track runs on to the end.
+look track "share 860 1250 330 0.9: $TRACK" "none 1101 450 10: $KNOB"
+# Defaults puts both back: the log says so, and the knobs are at 0.5 and 0.75.
+click defaults
+wait_log "sample: options back to their defaults: music volume 0.50, sound volume 0.75"
+look defaults "any 960 330 10: $KNOB" "any 1101 450 10: $KNOB" "none 800 330 10: $KNOB"
 # The text field takes one character a frame: the keys come slowly.
 for _ in 1 2 3 4 5 6 7 8; do
     xdotool key BackSpace
@@ -209,7 +297,7 @@ done
 xdotool type --delay 150 "Ada"
 sleep 0.5
 click optionsBack
-wait_log "sample: options closed: name Ada, music volume 0.2"
+wait_log "sample: options closed: name Ada, music volume 0.50, sound volume 0.75"
 wait_log "sample: profile saved (options): name Ada, room study, key true"
 sleep 0.5
 click quit
@@ -292,21 +380,88 @@ ended
 # 4. A start without the logo: the title at once; Quit.
 start -noLogo
 wait_log "sample: title shown, continue true"
-grep -q "sample: logo playing" "$log" && fail "the logo played"
+if grep -q "sample: logo playing" "$log"; then fail "the logo played"; fi
 sleep 0.5
 click quit
 wait_log "sample: ApplicationWillExit"
 ended
+
+# The burst, when the first game's screenshots came too late for it: again in
+# the hall of a fresh game (the saved one kept aside meanwhile).
+for attempt in 1 2; do
+    [ "$burst" = 1 ] && break
+    mv "$userdir/sample.profile" "$PLAY_DIR/kept.profile"
+    start -loadLevel hall
+    wait_log "sample: entered hall"
+    sleep 0.6
+    burst_seen && burst=1
+    wait_log "sample: picked up key"
+    python3 "$PLAY_HERE/close_window.py" "$wid" || fail "close box"
+    wait_log "sample: ApplicationWillExit"
+    ended
+    mv "$PLAY_DIR/kept.profile" "$userdir/sample.profile"
+done
+[ "$burst" = 1 ] || fail "no burst of sparks where the key was"
+
+# 5. A damaged profile: kept aside, the player told once, Continue greyed.
+printf 'not a profile' >"$userdir/sample.profile"
+start -noLogo
+wait_log "sample: the saved profile is damaged; kept aside as sample.profile.bad"
+wait_log "sample: title shown, continue false"
+wait_log "sample: message box shown"
+[ "$(cat "$userdir/sample.profile.bad" 2>/dev/null)" = "not a profile" ] || fail "the damaged profile was not kept"
+if [ -e "$userdir/sample.profile" ]; then fail "the damaged profile is still in place"; fi
+look damaged "at 700 450: $BOX"
+click messageOk
+wait_log "sample: message closed"
+sleep 0.8
+look damaged-title "at 860 530: not ($PURPLE)" "at 860 430: $PURPLE"
+click quit
+wait_log "sample: profile saved (exit): name Player, room none"
+ended
+[ "$(grep -c "sample: message box shown" "$log")" = 1 ] || fail "the player was not told once"
+[ "$(cat "$userdir/sample.profile.bad")" = "not a profile" ] || fail "the kept profile changed"
+
+# 6. Saves that fail (a folder where the save's temporary file would go):
+# never "profile saved", the player told, the last good profile kept.
+cp "$userdir/sample.profile" "$PLAY_DIR/good.profile"
+mkdir "$userdir/sample.profile.tmp"
+start -noLogo
+wait_log "sample: title shown, continue false"
+sleep 0.5
+click newGame
+wait_log "sample: profile not saved (room hall)"
+wait_log "sample: entered hall"
+wait_log "sample: message box shown"
+sleep 0.8
+look not-saved "at 700 450: $BOX"
+cmp -s "$userdir/sample.profile" "$PLAY_DIR/good.profile" || fail "a failed save changed the profile"
+# With the way clear again the next save goes through.
+rmdir "$userdir/sample.profile.tmp"
+click messageOk
+wait_log "sample: message closed"
+sleep 0.5
+click menu
+wait_log "sample: profile saved (menu): name Player, room hall"
+click quit
+wait_log "sample: ApplicationWillExit"
+ended
+if grep -q "sample: profile saved (room hall)" "$log"; then fail "a failed save was logged as saved"; fi
 SESSION
 
 timeout 900 xvfb-run -a -s "-screen 0 1920x1080x24" bash session.sh
 code=$?
 [ "$code" = 0 ] || { echo "FAIL: the session ended with $code"; exit 1; }
-# No error line but the two the game causes on purpose: the string tables'
-# first, empty default table, and looking for a profile on the first start.
-for n in 1 2 3 4; do
-    errors=$(grep 'ERROR' "log-$n.txt" | grep -v 'ERROR: file not found $' |
-        { if [ "$n" = 1 ]; then grep -v 'ERROR: file not found .*/sample\.profile$'; else cat; fi; })
-    [ -z "$errors" ] || { echo "FAIL: error lines in start $n:"; echo "$errors"; exit 1; }
+# No error line but those the game causes on purpose: the string tables'
+# first, empty default table, looking for a profile on the first start and in
+# a burst's fresh game, and the saves that fail in the last start.
+run_last=$(ls log-*.txt | sed -E 's/log-([0-9]+)\.txt/\1/' | sort -n | tail -n 1)
+for log in log-*.txt; do
+    errors=$(grep 'ERROR' "$log" | grep -v 'ERROR: file not found $' |
+        grep -v 'ERROR: file not found .*/sample\.profile$' |
+        { if [ "$log" = "log-$run_last.txt" ]; then
+              grep -v -e 'Cannot create the profile file' -e 'cannot save' -e 'sample: profile not saved'
+          else cat; fi; })
+    [ -z "$errors" ] || { echo "FAIL: error lines in $log:"; echo "$errors"; exit 1; }
 done
 echo ok
