@@ -39,6 +39,10 @@ struct EngineContext
     static pr::Renderer* renderer;
     static int engineRefCount;
     static ENG_Impl* engineInstance;
+    // Stays null: the string tables log through the foundation's own logger
+    // and hold no engine reference. Their manager is a function-local static,
+    // and its reference would keep the engine alive into static destruction,
+    // where the window and GL teardown would run after what they depend on.
     static ENG* stringTableEngine;
     static uint32_t randomSeed;
 };

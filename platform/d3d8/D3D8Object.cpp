@@ -210,9 +210,7 @@ private:
         m_info.probed = true;
         SDL_Window* hidden = nullptr;
         SDL_GLContext own = nullptr;
-        SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
-        SDL_GLContext previous = SDL_GL_GetCurrentContext();
-        if (!previous)
+        if (!SDL_GL_GetCurrentContext())
         {
             D3D8PrepareWindowAttributes();
             hidden = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -234,12 +232,12 @@ private:
         m_info.version = text(GL_VERSION);
         glGetIntegerv(GL_MAX_TEXTURE_UNITS, &m_info.textureUnits);
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_info.maxTextureSize);
+        // No context was current before the hidden one, so none is made
+        // current again.
         if (own)
         {
             SDL_GL_DeleteContext(own);
             SDL_DestroyWindow(hidden);
-            if (previous)
-                SDL_GL_MakeCurrent(previousWindow, previous);
         }
     }
 
