@@ -51,6 +51,22 @@ void TransformPoint(Vector<float>& destination, const Vector<float>& source, con
     destination.y = m.b * x + m.d * y + m.ty;
 }
 
+bool MapToLocal(Vector<float>& local, const Vector<float>& world, const AffineTransform& m)
+{
+    const float det = m.a * m.d - m.b * m.c;
+    if (det == 0.0f || !std::isfinite(det))
+        return false;
+    AffineTransform inverse;
+    InvertTransform(inverse, m);
+    Vector<float> mapped;
+    TransformPoint(mapped, world, inverse);
+    // A determinant too small to divide by overflows the inverse.
+    if (!std::isfinite(mapped.x) || !std::isfinite(mapped.y))
+        return false;
+    local = mapped;
+    return true;
+}
+
 void TransformQuad(Vector<float> quad[4], const AffineTransform& m)
 {
     TransformPoint(quad[0], quad[0], m);

@@ -29,6 +29,11 @@ AffineTransform& RotateTransform(AffineTransform& m, float angle);
 // destination = inverse(source). A singular source gives infinite or NaN fields.
 void InvertTransform(AffineTransform& destination, const AffineTransform& source);
 void TransformPoint(Vector<float>& destination, const Vector<float>& source, const AffineTransform& m);
+// Maps a world point into the local space of the matrix (through its
+// inverse), as the hit tests do. A matrix that cannot be inverted (a zero or
+// non-finite determinant, as when an element is squashed flat) has no local
+// space: the answer is then false, local is left alone, and nothing is hit.
+bool MapToLocal(Vector<float>& local, const Vector<float>& world, const AffineTransform& m);
 // Maps the four corners in place.
 void TransformQuad(Vector<float> quad[4], const AffineTransform& m);
 Rect_t<float> BoundingRect(const Vector<float> quad[4]);

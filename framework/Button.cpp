@@ -148,13 +148,8 @@ bool Button::HitTest(ph::Vector<float> point)
 {
     if (!HasImage())
         return false;
-    // A world matrix that squashes the button flat has no inverse: the point
-    // then maps to no finite place, which the pixel test refuses.
-    ph::AffineTransform inverse;
-    ph::InvertTransform(inverse, m_worldMatrix);
     ph::Vector<float> local;
-    ph::TransformPoint(local, point, inverse);
-    return m_texture->HitTestPixel(local.x, local.y);
+    return ph::MapToLocal(local, point, m_worldMatrix) && m_texture->HitTestPixel(local.x, local.y);
 }
 
 } // namespace wf

@@ -73,17 +73,9 @@ bool SpriteElement::HitTest(ph::Vector<float> point)
 {
     if (!m_worldBounds.Contains(point))
         return false;
-    // A world matrix that squashes the sprite flat (a zero scale) has no
-    // inverse: such a sprite covers no area and is never hit.
-    const ph::AffineTransform& m = m_worldMatrix;
-    const float det = m.a * m.d - m.b * m.c;
-    if (!(det != 0.0f) || !std::isfinite(det))
-        return false;
-    ph::AffineTransform inverse;
-    ph::InvertTransform(inverse, m_worldMatrix);
+    // A sprite squashed flat has no local space and is never hit.
     ph::Vector<float> local;
-    ph::TransformPoint(local, point, inverse);
-    if (!m_localBounds.Contains(local))
+    if (!ph::MapToLocal(local, point, m_worldMatrix) || !m_localBounds.Contains(local))
         return false;
     if (GetHitTestBoundsOnly())
         return true;

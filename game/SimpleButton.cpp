@@ -222,16 +222,8 @@ bool SimpleButton::HitTest(ph::Vector<float> point)
     // Without an image no texel is visible.
     if (!HasImage())
         return false;
-    // A world matrix that squashes the button flat has no inverse.
-    const ph::AffineTransform& m = m_worldMatrix;
-    const float det = m.a * m.d - m.b * m.c;
-    if (!(std::fabs(det) > 0.0f) || !std::isfinite(det))
-        return false;
-    ph::AffineTransform inverse;
-    ph::InvertTransform(inverse, m_worldMatrix);
     ph::Vector<float> local;
-    ph::TransformPoint(local, point, inverse);
-    return m_texture->HitTestPixel(local.x, local.y);
+    return ph::MapToLocal(local, point, m_worldMatrix) && m_texture->HitTestPixel(local.x, local.y);
 }
 
 bool SimpleButton::HandleLeftMouseDown(wf::InputEvent* event)

@@ -67,11 +67,8 @@ bool SimplePanel::HitTest(ph::Vector<float> point)
         return false;
     if (!m_texture)
         return true;
-    ph::AffineTransform inverse;
-    ph::InvertTransform(inverse, m_worldMatrix);
     ph::Vector<float> local;
-    ph::TransformPoint(local, point, inverse);
-    return m_texture->HitTestPixel(local.x, local.y);
+    return ph::MapToLocal(local, point, m_worldMatrix) && m_texture->HitTestPixel(local.x, local.y);
 }
 
 SimplePanel* CreateSimplePanelSolid(const ph::string& name, float width, float height, uint32_t r, uint32_t g,

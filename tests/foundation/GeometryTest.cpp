@@ -87,6 +87,52 @@ TEST(AffineTransform, InverseTimesMatrixIsIdentityAlsoInPlace)
     EXPECT_FALSE(std::isfinite(out.a));
 }
 
+// The hit tests' road from a world point to the element's own pixels. The
+// world point (30, 50) is tested against an element placed at (10, 20).
+TEST(AffineTransform, MapToLocalUndoesTheWorldMatrixOrFindsNoPlace)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        ph::AffineTransform m;
+        bool mapped;
+        float x, y;
+    };
+    const Case cases[] = {
+        {"moved", ph::AffineTransform(1, 0, 0, 1, 10, 20), true, 20, 30},
+        {"scaled", ph::AffineTransform(2, 0, 0, 4, 10, 20), true, 10, 7.5f},
+        {"mirrored", ph::AffineTransform(-1, 0, 0, 1, 10, 20), true, -20, 30},
+        {"flipped both ways", ph::AffineTransform(-2, 0, 0, -2, 10, 20), true, -10, -15},
+        // A quarter turn: local x runs down the screen, local y to the left.
+        {"rotated", ph::AffineTransform(0, 1, -1, 0, 10, 20), true, 30, -20},
+        {"squashed in x", ph::AffineTransform(0, 0, 0, 1, 10, 20), false, 0, 0},
+        {"squashed in y", ph::AffineTransform(1, 0, 0, 0, 10, 20), false, 0, 0},
+        {"squashed to a point", ph::AffineTransform(0, 0, 0, 0, 10, 20), false, 0, 0},
+        {"squashed onto a slant", ph::AffineTransform(1, 1, 1, 1, 10, 20), false, 0, 0},
+        {"too thin to divide by", ph::AffineTransform(1e-38f, 0, 0, 1e-5f, 10, 20), false, 0, 0},
+        {"not a number", ph::AffineTransform(nan, 0, 0, 1, 10, 20), false, 0, 0},
+        {"infinite", ph::AffineTransform(inf, 0, 0, 1, 10, 20), false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ph::Vector<float> local(-7, -7);
+        ASSERT_EQ(ph::MapToLocal(local, ph::Vector<float>(30, 50), c.m), c.mapped) << c.name;
+        if (!c.mapped)
+        {
+            EXPECT_EQ(local, ph::Vector<float>(-7, -7)) << c.name;
+            continue;
+        }
+        EXPECT_NEAR(local.x, c.x, 1e-5f) << c.name;
+        EXPECT_NEAR(local.y, c.y, 1e-5f) << c.name;
+        ph::Vector<float> back;
+        ph::TransformPoint(back, local, c.m);
+        EXPECT_NEAR(back.x, 30, 1e-4f) << c.name;
+        EXPECT_NEAR(back.y, 50, 1e-4f) << c.name;
+    }
+}
+
 TEST(AffineTransform, QuadAndBoundingRect)
 {
     ph::Point quad[4] = {{0, 0}, {10, 0}, {10, 20}, {0, 20}};
