@@ -6,6 +6,10 @@
 #include "framework/ScriptHost.h"
 
 #include <luabind/detail/object_rep.hpp>
+#include <luabind/get_main_thread.hpp>
+#include <luabind/weak_ref.hpp>
+
+#include <deque>
 
 namespace wf
 {
@@ -49,6 +53,26 @@ luabind::detail::object_rep* PushInstance(lua_State* L, luabind::wrap_base& obje
 
 } // namespace
 
+void KeepScriptSelf(lua_State* L, luabind::wrap_base& object)
+{
+    lua_State* main = luabind::get_main_thread(L);
+    luabind::weak_ref(main, L, 1).swap(luabind::detail::wrap_access::ref(object));
+    ScriptValue::Watch(main);
+}
+
+luabind::object ScriptSelfOf(const luabind::wrap_base& object)
+{
+    const luabind::wrapped_self_t& self = luabind::detail::wrap_access::ref(object);
+    lua_State* L = self.state();
+    if (!ScriptValue::IsStateOpen(L))
+        return luabind::object();
+    ScriptHost::StackGuard guard(L);
+    self.get(L);
+    if (lua_isnil(L, -1))
+        return luabind::object();
+    return luabind::object(luabind::from_stack(L, -1));
+}
+
 void TakeOverScriptObject(luabind::wrap_base& object)
 {
     lua_State* L = ScriptHost::Instance()->GetState();
@@ -83,6 +107,25 @@ void ForgetScriptObject(luabind::wrap_base& object)
     instance->set_instance(nullptr);
     held->~instance_holder();
     instance->deallocate(held);
+}
+
+void ReleaseScriptObject(luabind::wrap_base& object)
+{
+    luabind::wrapped_self_t& self = luabind::detail::wrap_access::ref(object);
+    if (ScriptValue::IsStateOpen(self.state()))
+    {
+        ForgetScriptObject(object);
+        return;
+    }
+    // Left to the binding, the weak reference and the strong one would be
+    // unreferenced in the closed state's registry. Moved into a keeper that is
+    // never destroyed (and never moves its elements), they give nothing back.
+    if (!self.state() && !self.m_strong_ref.interpreter())
+        return;
+    static std::deque<luabind::wrapped_self_t>* abandoned = new std::deque<luabind::wrapped_self_t>();
+    abandoned->emplace_back();
+    abandoned->back().swap(self);
+    abandoned->back().m_strong_ref.swap(self.m_strong_ref);
 }
 
 } // namespace wf

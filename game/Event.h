@@ -4,11 +4,10 @@
 // events and may derive their own event classes from "Event".
 #include "foundation/RefCounter.h"
 #include "foundation/String.h"
+#include "framework/ScriptTakeover.h"
 
 #include <luabind/detail/make_instance.hpp>
 #include <luabind/detail/policy.hpp>
-#include <luabind/get_main_thread.hpp>
-#include <luabind/weak_ref.hpp>
 #include <luabind/wrapper_base.hpp>
 
 class EventDispatcher;
@@ -55,7 +54,7 @@ private:
 // remembers that it has one.
 template <class T> void inject_backref(lua_State* L, T* event, Event*)
 {
-    luabind::weak_ref(luabind::get_main_thread(L), L, 1).swap(luabind::detail::wrap_access::ref(*event));
+    wf::KeepScriptSelf(L, *event);
     event->SetHasScriptSelf();
 }
 

@@ -49,19 +49,12 @@ bool ScriptedScreen::TakeCreationReference(unsigned long since)
 ScriptedScreen::~ScriptedScreen()
 {
     if (m_hasScriptSelf)
-        wf::ForgetScriptObject(*static_cast<luabind::wrap_base*>(this));
+        wf::ReleaseScriptObject(*static_cast<luabind::wrap_base*>(this));
 }
 
 luabind::object ScriptedScreen::ScriptSelf() const
 {
-    lua_State* L = HostState();
-    if (!m_hasScriptSelf || !L)
-        return luabind::object();
-    wf::ScriptHost::StackGuard guard(L);
-    luabind::detail::wrap_access::ref(*static_cast<const luabind::wrap_base*>(this)).get(L);
-    if (lua_isnil(L, -1))
-        return luabind::object();
-    return luabind::object(luabind::from_stack(L, -1));
+    return m_hasScriptSelf ? wf::ScriptSelfOf(*this) : luabind::object();
 }
 
 ScriptedScreen::Road ScriptedScreen::CurrentRoad()

@@ -10,13 +10,12 @@
 // and the frame goes on.
 #include "foundation/Log.h"
 #include "framework/ScriptHost.h"
+#include "framework/ScriptTakeover.h"
 #include "game/Screen.h"
 
 #include <luabind/detail/make_instance.hpp>
 #include <luabind/detail/policy.hpp>
-#include <luabind/get_main_thread.hpp>
 #include <luabind/object.hpp>
-#include <luabind/weak_ref.hpp>
 #include <luabind/wrapper_base.hpp>
 
 #include <stdexcept>
@@ -141,7 +140,7 @@ ScriptedScreen* CreateScreen(const ph::string& name);
 // script object as usual and remembers that it has one.
 template <class T> void inject_backref(lua_State* L, T* screen, ScriptedScreen*)
 {
-    luabind::weak_ref(luabind::get_main_thread(L), L, 1).swap(luabind::detail::wrap_access::ref(*screen));
+    wf::KeepScriptSelf(L, *screen);
     screen->OnScriptConstructed();
 }
 

@@ -18,16 +18,6 @@ extern "C"
 namespace
 {
 
-lua_State* HostState()
-{
-    return wf::ScriptHost::Instance()->GetState();
-}
-
-luabind::wrapped_self_t& SelfOf(Task& task)
-{
-    return luabind::detail::wrap_access::ref(*static_cast<luabind::wrap_base*>(&task));
-}
-
 // Marks a flag for the length of a scope, whatever way the scope ends.
 class FlagScope
 {
@@ -53,29 +43,13 @@ Task::~Task()
             subtask->m_parent = nullptr;
     m_subtasks.clear();
     m_onComplete = nullptr;
-    // A task that outlives the state (held by a pool drained at exit) must not
-    // unreference its script object into the freed registry: the references
-    // are abandoned instead.
-    luabind::wrapped_self_t& self = SelfOf(*this);
-    if (m_hasScriptSelf && wf::ScriptValue::IsStateOpen(self.state()))
-        wf::ForgetScriptObject(*static_cast<luabind::wrap_base*>(this));
-    else if (m_hasScriptSelf)
-    {
-        (new luabind::weak_ref())->swap(self);
-        (new luabind::handle())->swap(self.m_strong_ref);
-    }
+    if (m_hasScriptSelf)
+        wf::ReleaseScriptObject(*static_cast<luabind::wrap_base*>(this));
 }
 
 luabind::object Task::ScriptSelf() const
 {
-    lua_State* L = HostState();
-    if (!m_hasScriptSelf || !L)
-        return luabind::object();
-    wf::ScriptHost::StackGuard guard(L);
-    luabind::detail::wrap_access::ref(*static_cast<const luabind::wrap_base*>(this)).get(L);
-    if (lua_isnil(L, -1))
-        return luabind::object();
-    return luabind::object(luabind::from_stack(L, -1));
+    return m_hasScriptSelf ? wf::ScriptSelfOf(*this) : luabind::object();
 }
 
 bool Task::CallHook(const char* name)

@@ -13,13 +13,12 @@
 #include "foundation/RefCounter.h"
 #include "foundation/String.h"
 #include "framework/Invocation.h"
+#include "framework/ScriptTakeover.h"
 #include "game/EventDispatcher.h"
 
 #include <luabind/detail/make_instance.hpp>
 #include <luabind/detail/policy.hpp>
-#include <luabind/get_main_thread.hpp>
 #include <luabind/object.hpp>
-#include <luabind/weak_ref.hpp>
 #include <luabind/wrapper_base.hpp>
 
 #include <vector>
@@ -105,7 +104,7 @@ private:
 // script object as usual and remembers that it has one.
 template <class T> void inject_backref(lua_State* L, T* task, Task*)
 {
-    luabind::weak_ref(luabind::get_main_thread(L), L, 1).swap(luabind::detail::wrap_access::ref(*task));
+    wf::KeepScriptSelf(L, *task);
     task->SetHasScriptSelf();
 }
 

@@ -332,6 +332,29 @@ TEST_F(ScriptedScreenTest, AScriptValueOfAScreenTheStackLetGoIsAnErrorNotACrash)
     ASSERT_TRUE(Run("s = nil; collectgarbage(); collectgarbage()"));
 }
 
+TEST_F(ScriptedScreenTest, AScreenTheStackHoldsPastTheScriptStateGoesQuietly)
+{
+    ASSERT_TRUE(host->DoString("class 'Lasting' (Screen)\n"
+                               "function Lasting:__init(name) Screen.__init(self, name) end\n"
+                               "function Lasting:onUpdate() note('update') end\n"
+                               "function Lasting:onKeyDown() note('key') return true end\n"));
+    ASSERT_TRUE(Run("s = Lasting('lasting'); s:Release(); stack:Push(s); s = nil; collectgarbage()"));
+    ScriptedScreen* screen = Top();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->ScriptSelf().is_valid());
+    // The state closes first, as at exit; the stack still holds the screen.
+    host->Close();
+    EXPECT_FALSE(screen->ScriptSelf().is_valid());
+    EXPECT_TRUE(screen->Update(0.1f));
+    EXPECT_FALSE(Send(screen, &ScriptedScreen::HandleKeyDown, 0, 0, 13));
+    // Its end gives nothing back to the closed state.
+    {
+        ph::AutoreleasePool frame;
+        stack->Clear();
+    }
+    EXPECT_EQ(LinesContaining("--- deleted Screen"), 1u);
+}
+
 TEST_F(ScriptedScreenTest, AScreenMayPopItselfOrClearTheStackFromItsOwnHooks)
 {
     ASSERT_TRUE(host->DoString("class 'Leaver' (Screen)\n"

@@ -118,6 +118,24 @@ TEST_F(TaskLuaApiTest, AnAdoptedScriptTaskKeepsItsScriptSide)
     EXPECT_TRUE(log.ErrorLines().empty());
 }
 
+TEST_F(TaskLuaApiTest, ATaskHeldPastTheScriptStateGoesQuietly)
+{
+    ph::Pointer<Task> root(new Task("root"), ph::Adopt);
+    luabind::globals(L)["root"] = root.get();
+    ASSERT_TRUE(Run("local g = Goal('G'); g:Release(); root:AddSubtask(g)\n"
+                    "g = nil; collectgarbage('collect')"));
+    Task* goal = root->GetSubtaskByIndex(0);
+    ASSERT_NE(goal, nullptr);
+    // The state closes first, as at exit; the tree still holds the task.
+    host->Close();
+    goal->SetComplete(true);
+    EXPECT_TRUE(goal->IsComplete());
+    EXPECT_TRUE(root->IsComplete());
+    // Its end gives nothing back to the closed state.
+    root = nullptr;
+    EXPECT_TRUE(log.ErrorLines().empty()) << log.Text();
+}
+
 TEST_F(TaskLuaApiTest, AScriptValueOfATaskItsParentTookWithItIsAnErrorNotACrash)
 {
     // The parent took the subtask over; when the parent goes, the subtask goes
