@@ -3,16 +3,15 @@
 namespace wf
 {
 
-Timer::Timer() : m_cyclic(false), m_period(0.0f), m_timeToFire(0.0f), m_restarted(false) {}
+Timer::Timer() : m_cyclic(false), m_period(0.0f), m_timeToFire(0.0f) {}
 
 Timer::Timer(Invocation* invocation, float delay)
-    : m_cyclic(false), m_period(delay), m_timeToFire(delay), m_invocation(invocation), m_restarted(false)
+    : m_cyclic(false), m_period(delay), m_timeToFire(delay), m_invocation(invocation)
 {
 }
 
 Timer::Timer(InvocationArg<Timer*>* echoInvocation, float delay)
-    : m_cyclic(false), m_period(delay), m_timeToFire(delay), m_echoInvocation(echoInvocation),
-      m_restarted(false)
+    : m_cyclic(false), m_period(delay), m_timeToFire(delay), m_echoInvocation(echoInvocation)
 {
 }
 
@@ -22,7 +21,6 @@ void Timer::SetTimeToFire(float seconds)
 {
     m_period = seconds;
     m_timeToFire = seconds;
-    m_restarted = true;
 }
 
 bool Timer::Update(float dt)
@@ -35,14 +33,13 @@ bool Timer::Update(float dt)
     // A callback may drop the last outside reference to this timer (a script
     // may release it); it stays alive until this update is over.
     ph::Pointer<Timer> self(this);
-    m_restarted = false;
     Fire();
     if (!m_cyclic)
         return false;
     // One firing per update: an overshoot past the period is carried over, so
-    // a long frame is caught up over the next ones instead of all at once.
-    if (!m_restarted)
-        m_timeToFire += m_period;
+    // a long frame is caught up over the next ones instead of all at once. A
+    // callback that set the time anew is re-armed on top of it as well.
+    m_timeToFire += m_period;
     return !m_dead;
 }
 

@@ -27,7 +27,8 @@ public:
     bool Update(float dt) override;
 
     // Sets the period and restarts the countdown from it. Called by a callback
-    // of this timer, the new countdown replaces the re-arming of that firing.
+    // of a cyclic timer, the firing still re-arms by the period on top, so the
+    // next firing comes after twice the new value.
     void SetTimeToFire(float seconds);
     // The period, however much of it has run.
     float GetTimeToFire() const { return m_period; }
@@ -51,9 +52,6 @@ private:
     float m_timeToFire;
     ph::Pointer<Invocation> m_invocation;
     ph::Pointer<InvocationArg<Timer*>> m_echoInvocation;
-    // Set by SetTimeToFire, so that a firing can tell whether its callbacks
-    // restarted the countdown themselves.
-    bool m_restarted;
 };
 
 } // namespace wf

@@ -232,13 +232,23 @@ TEST_F(TimerTest, SetTimeToFireRestartsTheCountdownAndSetsThePeriod)
     EXPECT_FLOAT_EQ(timer->GetTimeToFire(), 2.0f);
 }
 
-// A callback that sets its own timer's time restarts the countdown from that
-// value; the firing does not add its period on top.
-TEST_F(TimerTest, CallbackThatResetsItsTimerRestartsFromTheNewValue)
+// A callback that sets its own cyclic timer's time restarts the countdown
+// from that value, and the firing then re-arms by the period on top of it: a
+// timer of 0.25 s reset to 0.25 s from its callback fires every 0.5 s, and
+// one reset to 2 s fires every 4 s.
+TEST_F(TimerTest, CallbackThatResetsItsCyclicTimerIsReArmedOnTopOfTheNewValue)
 {
     wf::Timer* timer = nullptr;
+    timer = Attach(0.25f, true, [&] { timer->SetTimeToFire(0.25f); });
+    EXPECT_EQ(Frames({0.25f, 0.25f, 0.25f, 0.25f, 0.25f}), (std::vector<size_t>{1, 0, 1, 0, 1}));
+    EXPECT_FLOAT_EQ(timer->GetTimeLeft(), 0.5f);
+    timer->Destroy();
+
+    journal.clear();
     timer = Attach(1.0f, true, [&] { timer->SetTimeToFire(2.0f); });
-    EXPECT_EQ(Frames({1.0f, 1.0f, 1.0f, 1.0f, 1.0f}), (std::vector<size_t>{1, 0, 1, 0, 1}));
+    EXPECT_EQ(Frames({1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}),
+              (std::vector<size_t>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+    EXPECT_FLOAT_EQ(timer->GetTimeToFire(), 2.0f);
 }
 
 TEST_F(TimerTest, CallbackMayStopRepeatingOrStartRepeating)
