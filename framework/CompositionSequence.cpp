@@ -108,9 +108,11 @@ bool CompositionSequence::Update(float dt)
 void CompositionSequence::UpdateOwnAnimatorOnly(float dt)
 {
     const ph::Pointer<Animator> animator = m_animator;
-    // As the tree's pass would treat it: only while it is still a running
-    // child of this sequence.
-    if (animator->Parent() != this || animator->IsPaused() || animator->IsDead())
+    // Called directly, not through the tree's pass: a paused animator (as a
+    // new one is, and "Play" leaves it) advances too, so that its life-time
+    // window can show the sequence. One taken out of the sequence is left
+    // alone.
+    if (animator->Parent() != this || animator->IsDead())
         return;
     if (!animator->Update(dt))
         Remove(animator.get());

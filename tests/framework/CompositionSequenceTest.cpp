@@ -228,12 +228,13 @@ TEST_F(CompositionTest, ACyclicSequenceRestartsItsChildrenButNotItsOwnAnimator)
     EXPECT_EQ(longer->GetEffector()->GetDuration(), 3.0f);
 }
 
+// The own animator is born paused and the sequence's Play leaves it so; the
+// hidden sequence advances it all the same.
 TEST_F(CompositionTest, AnInvisibleSequenceAdvancesOnlyItsOwnAnimator)
 {
     CompositionElement* child = AddMover(10, 100);
     wf::Animator* own = sequence->GetEffector();
     own->SetLifeTime(2, 10);
-    own->Play();
     sequence->SetDuration(10);
     sequence->Play();
     EXPECT_FALSE(sequence->IsVisible());
@@ -257,12 +258,27 @@ TEST_F(CompositionTest, AnInvisibleSequenceAdvancesOnlyItsOwnAnimator)
     EXPECT_FLOAT_EQ(sequence->GetCurrentTime(), 1.0f);
 
     // Before the window opens the children are at 0; a paused own animator
-    // stays where it is while the sequence is hidden.
+    // still moves while the sequence is hidden.
     sequence->Rewind(1.0f);
     EXPECT_EQ(child->GetEffector()->GetTime(), 0);
+    EXPECT_FALSE(sequence->IsVisible());
     own->Stop();
     Frame(1);
-    EXPECT_FLOAT_EQ(own->GetTime(), 1.0f);
+    EXPECT_FLOAT_EQ(own->GetTime(), 2.0f);
+    EXPECT_TRUE(sequence->IsVisible());
+}
+
+TEST_F(CompositionTest, ALifeTimeWindowShowsAPlayedSequenceWhenItOpens)
+{
+    sequence->GetEffector()->SetLifeTime(0.3f, 5);
+    sequence->SetDuration(10);
+    sequence->Play();
+    EXPECT_FALSE(sequence->IsVisible());
+    EXPECT_TRUE(sequence->GetEffector()->IsPaused());
+    Frame(0.25f);
+    EXPECT_FALSE(sequence->IsVisible());
+    Frame(0.75f);
+    EXPECT_TRUE(sequence->IsVisible()) << "a second later, inside the window";
 }
 
 TEST_F(CompositionTest, RewindWrapsTheTimeIntoTheDuration)
