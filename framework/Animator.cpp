@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace wf
@@ -472,8 +473,6 @@ Animator* CreateAnimator()
 namespace
 {
 
-const unsigned MaxSplinePoints = 1u << 16;
-
 bool IsFinitePoint(const ph::Vector<float>& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
@@ -491,12 +490,6 @@ void MakePositionKeysBySpline(Animator* animator, const ph::Vector<float>& start
         LOG(1) << "MakePositionKeysBySpline: no animator; no keys were made";
         return;
     }
-    if (n > MaxSplinePoints)
-    {
-        LOG(1) << "MakePositionKeysBySpline: " << n
-               << " steps are more than a track takes; no keys were made";
-        return;
-    }
     if (!IsFinitePoint(start) || !IsFinitePoint(control1) || !IsFinitePoint(end) ||
         !IsFinitePoint(control2) || !std::isfinite(timeScale) || !std::isfinite(timeOffset))
     {
@@ -509,7 +502,8 @@ void MakePositionKeysBySpline(Animator* animator, const ph::Vector<float>& start
     const ph::Vector<float>& p3 = end;
     const float step = n > 0 ? 1.0f / static_cast<float>(n) : 0.0f;
     float t = 0.0f;
-    for (unsigned i = 0; i <= n; ++i)
+    // Counted wider than n, so that the largest count ends too.
+    for (uint64_t i = 0; i <= n; ++i)
     {
         const float time = t * timeScale + timeOffset;
         const float u = 1.0f - t;

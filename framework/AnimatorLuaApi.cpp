@@ -77,7 +77,14 @@ void MakePositionKeysBySpline(Animator* animator, const ph::Vector<float>& start
                               const ph::Vector<float>& control2, double n, double timeScale,
                               double timeOffset)
 {
-    wf::MakePositionKeysBySpline(animator, start, control1, end, control2, ToCount(n),
+    // The steps are however many the script asks for; a negative count or
+    // one that is not a number asks for none that could be made.
+    if (!(n >= 0.0) || n > std::numeric_limits<unsigned>::max())
+    {
+        LOG(1) << "MakePositionKeysBySpline: " << n << " is not a number of steps; no keys were made";
+        return;
+    }
+    wf::MakePositionKeysBySpline(animator, start, control1, end, control2, static_cast<unsigned>(n),
                                  ph::LuaNumberToFloat(timeScale), ph::LuaNumberToFloat(timeOffset));
 }
 

@@ -451,13 +451,19 @@ TEST_F(AnimatorTest, SplineKeysRunFromTheStartThroughToTheEndPoint)
     EXPECT_EQ(animator->GetDuration(), 3);
     EXPECT_TRUE(animator->IsPaused()) << "the caller plays it";
 
-    // No animator, too many steps or numbers that are not finite: no keys.
+    // No animator or numbers that are not finite: no keys.
     animator->EraseAllKeys();
     wf::MakePositionKeysBySpline(nullptr, start, control1, end, control2, 4, 1, 0);
-    wf::MakePositionKeysBySpline(animator.get(), start, control1, end, control2, 0xFFFFFFFFu, 1, 0);
     wf::MakePositionKeysBySpline(animator.get(), ph::Vector<float>(NAN, 0), control1, end, control2, 4, 1, 0);
-    EXPECT_EQ(log.CountLinesWith("MakePositionKeysBySpline: "), 3u);
+    EXPECT_EQ(log.CountLinesWith("MakePositionKeysBySpline: "), 2u);
     EXPECT_EQ(animator->GetTrack(wf::TraceX)->GetKeyCount(), 0u);
+    // As many steps as asked, however many: n + 1 keys on each track.
+    wf::MakePositionKeysBySpline(animator.get(), start, control1, end, control2, 100000, 1, 0);
+    ASSERT_EQ(animator->GetTrack(wf::TraceX)->GetKeyCount(), 100001u);
+    EXPECT_EQ(animator->GetTrack(wf::TraceY)->GetKeyCount(), 100001u);
+    EXPECT_NEAR(animator->GetTrack(wf::TraceX)->GetKeys().back().value, 30, 0.5);
+    EXPECT_EQ(log.CountLinesWith("MakePositionKeysBySpline: "), 2u);
+    animator->EraseAllKeys();
     // Zero steps: one key at the start point.
     wf::MakePositionKeysBySpline(animator.get(), start, control1, end, control2, 0, 1, 0);
     EXPECT_EQ(animator->GetTrack(wf::TraceX)->GetKeyCount(), 1u);
