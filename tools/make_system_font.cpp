@@ -12,7 +12,9 @@
 // (the bytes are Windows-1252 characters), every glyph 32 pixels tall with
 // pre- and post-advance -1, rows whose top edges lie 33 pixels apart, and the
 // widths that text measured in the built-in font depends on: the digits and
-// 'A' (and so C0) 18 pixels wide, FF 16. The em is sized so that 'A' advances
+// 'A' (and so C0) 18 pixels wide, FF 16. Four cells are fixed: '0' at (233, 1),
+// 'A' at (51, 34), C0 at (413, 166) and FF at (291, 265); the other glyphs are
+// packed around them. The em is sized so that 'A' advances
 // 16 pixels; the digits are tabular, each centred in a cell of that advance.
 // A data font sizes its em on the digit advance it is given instead.
 #include <stb_image_write.h>
@@ -40,6 +42,14 @@ int gDigitAdvance = 16;
 // The character whose advance sizes the em, and that advance in pixels.
 unsigned gSizingChar = 'A';
 int gSizingAdvance = 16;
+
+// The cells of the built-in font that its description states: text measured
+// in it and stored layouts depend on where these glyphs are.
+struct PinnedCell
+{
+    int code, x, y;
+};
+const PinnedCell kPinnedCells[] = {{'0', 233, 1}, {'A', 51, 34}, {0xC0, 413, 166}, {0xFF, 291, 265}};
 
 // Windows-1252 bytes 0x80..0x9F; 0 marks the five unassigned bytes.
 const unsigned kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -155,14 +165,17 @@ int main(int argc, char** argv)
     const float inkHeight = (ascent - descent) * scale;
     const int baseline = static_cast<int>(std::lround((gGlyphHeight - inkHeight) * 0.5f + ascent * scale));
 
-    std::vector<unsigned char> rgba(kSheetSize * kSheetSize * 4, 0);
-    std::vector<Glyph> glyphs;
-    int penX = kMargin, rowY = kMargin;
+    // The cells first: each glyph's width and the shift of its ink, then its
+    // place on the sheet.
+    struct Metrics
+    {
+        int cellW, shift;
+    };
+    std::vector<Metrics> metrics;
     for (int code = 0x20; code <= 0xFF; ++code)
     {
-        const unsigned cp = CodepointOf(code);
         int advance = 0, bearing = 0;
-        stbtt_GetCodepointHMetrics(&font, static_cast<int>(cp), &advance, &bearing);
+        stbtt_GetCodepointHMetrics(&font, static_cast<int>(CodepointOf(code)), &advance, &bearing);
         int penAdvance = static_cast<int>(std::lround(advance * scale));
         int shift = 0; // of the ink within the cell
         if (code >= '0' && code <= '9')
@@ -170,17 +183,61 @@ int main(int argc, char** argv)
             shift = static_cast<int>(std::lround((gDigitAdvance - advance * scale) / 2));
             penAdvance = gDigitAdvance;
         }
-        const int cellW = penAdvance - kPre - kPost;
-        if (penX + cellW + kMargin > kSheetSize)
+        metrics.push_back(Metrics{penAdvance - kPre - kPost, shift});
+    }
+    const auto metricsOf = [&metrics](int code) { return metrics[static_cast<size_t>(code - 0x20)]; };
+
+    // The built-in font's fixed cells are taken first; the other glyphs are
+    // packed in byte order around them.
+    std::vector<Glyph> glyphs;
+    std::vector<Glyph> pinned;
+    if (!dataFont)
+        for (const PinnedCell& cell : kPinnedCells)
+            pinned.push_back(Glyph{cell.code, cell.x, cell.y, metricsOf(cell.code).cellW});
+    int penX = kMargin, rowY = kMargin;
+    for (int code = 0x20; code <= 0xFF; ++code)
+    {
+        const int cellW = metricsOf(code).cellW;
+        const Glyph* fixed = nullptr;
+        for (const Glyph& p : pinned)
+            if (p.code == code)
+                fixed = &p;
+        if (fixed)
         {
-            penX = kMargin;
-            rowY += gRowPitch;
+            glyphs.push_back(*fixed);
+            continue;
+        }
+        for (bool moved = true; moved;)
+        {
+            moved = false;
+            if (penX + cellW + kMargin > kSheetSize)
+            {
+                penX = kMargin;
+                rowY += gRowPitch;
+            }
+            for (const Glyph& p : pinned)
+                if (p.y == rowY && penX < p.x + p.w + kColumnGutter && p.x < penX + cellW + kColumnGutter)
+                {
+                    penX = p.x + p.w + kColumnGutter;
+                    moved = true;
+                }
         }
         if (rowY + gGlyphHeight > kSheetSize)
         {
             std::fprintf(stderr, "glyphs do not fit the sheet\n");
             return 1;
         }
+        glyphs.push_back(Glyph{code, penX, rowY, cellW});
+        penX += cellW + kColumnGutter;
+    }
+
+    std::vector<unsigned char> rgba(kSheetSize * kSheetSize * 4, 0);
+    int lastRow = 0;
+    for (const Glyph& g : glyphs)
+    {
+        lastRow = g.y > lastRow ? g.y : lastRow;
+        const unsigned cp = CodepointOf(g.code);
+        const int shift = metricsOf(g.code).shift;
         int bw = 0, bh = 0, bx = 0, by = 0;
         unsigned char* bitmap =
             stbtt_GetCodepointBitmap(&font, scale, scale, static_cast<int>(cp), &bw, &bh, &bx, &by);
@@ -190,17 +247,15 @@ int main(int argc, char** argv)
             for (int i = 0; i < bw; ++i)
             {
                 const int cx = -kPre + shift + bx + i, cy = baseline + by + j;
-                if (cx < 0 || cx >= cellW || cy < 0 || cy >= gGlyphHeight)
+                if (cx < 0 || cx >= g.w || cy < 0 || cy >= gGlyphHeight)
                     continue;
-                unsigned char* p = &rgba[((rowY + cy) * kSheetSize + penX + cx) * 4];
+                unsigned char* p = &rgba[((g.y + cy) * kSheetSize + g.x + cx) * 4];
                 p[0] = red;
                 p[1] = green;
                 p[2] = blue;
                 p[3] = bitmap[j * bw + i];
             }
         stbtt_FreeBitmap(bitmap, nullptr);
-        glyphs.push_back(Glyph{code, penX, rowY, cellW});
-        penX += cellW + kColumnGutter;
     }
 
     // Transparent pixels keep the glyph colour too, so that linear filtering
@@ -264,6 +319,6 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("SystemFont: %zu glyphs, %d rows, PNG %d bytes, description %zu bytes\n", glyphs.size(),
-                (rowY - kMargin) / gRowPitch + 1, pngSize, description.size());
+                (lastRow - kMargin) / gRowPitch + 1, pngSize, description.size());
     return 0;
 }

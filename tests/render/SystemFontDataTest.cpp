@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <iterator>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -37,10 +40,30 @@ TEST(SystemFontData, DescriptionHasEveryByteWithTheSharedMetrics)
     }
     for (int digit = '0'; digit <= '9'; ++digit)
         EXPECT_EQ(glyphs[digit].width, 18) << static_cast<char>(digit);
-    // The widths that text measured in this font depends on.
-    EXPECT_EQ(glyphs['A'].width, 18);
-    EXPECT_EQ(glyphs[0xC0].width, 18);
-    EXPECT_EQ(glyphs[0xFF].width, 16);
+    // No two cells share a pixel.
+    for (auto a = glyphs.begin(); a != glyphs.end(); ++a)
+        for (auto b = std::next(a); b != glyphs.end(); ++b)
+            EXPECT_FALSE(a->second.y == b->second.y && a->second.x < b->second.x + b->second.width &&
+                         b->second.x < a->second.x + a->second.width)
+                << a->first << " and " << b->first;
+
+    // The four rows that text measured in this font depends on, whole.
+    const std::string text(reinterpret_cast<const char*>(pr::kSystemFontDescription),
+                           pr::kSystemFontDescriptionSize);
+    for (const char* row : {"Char=\"0\",233,1,18,32,-1,-1\r\n", "Char=\"A\",51,34,18,32,-1,-1\r\n",
+                            "Char=C0,413,166,18,32,-1,-1\r\n", "Char=FF,291,265,16,32,-1,-1\r\n"})
+        EXPECT_NE(text.find(row), std::string::npos) << row;
+    const struct
+    {
+        int code, x, y, width;
+    } rows[] = {{'0', 233, 1, 18}, {'A', 51, 34, 18}, {0xC0, 413, 166, 18}, {0xFF, 291, 265, 16}};
+    for (const auto& row : rows)
+    {
+        const pr::FontGlyphLine& g = glyphs[row.code];
+        EXPECT_EQ(std::vector<int>({g.x, g.y, g.width, g.height, g.pre, g.post}),
+                  std::vector<int>({row.x, row.y, row.width, 32, -1, -1}))
+            << row.code;
+    }
 }
 
 TEST(SystemFontData, SheetIsWhiteWithTheShapesInAlpha)
@@ -62,6 +85,19 @@ TEST(SystemFontData, SheetIsWhiteWithTheShapesInAlpha)
     EXPECT_TRUE(allWhite);
     EXPECT_TRUE(alphas.count(0));
     EXPECT_TRUE(alphas.count(255));
+    // The shapes of the four stated glyphs lie in their stated cells.
+    const struct
+    {
+        int x, y, width;
+    } cells[] = {{233, 1, 18}, {51, 34, 18}, {413, 166, 18}, {291, 265, 16}};
+    for (const auto& cell : cells)
+    {
+        int inked = 0;
+        for (int y = cell.y; y < cell.y + 32; ++y)
+            for (int x = cell.x; x < cell.x + cell.width; ++x)
+                inked += p[(y * w + x) * 4 + 3] > 128;
+        EXPECT_GT(inked, 20) << cell.x << "," << cell.y;
+    }
     stbi_image_free(p);
 }
 
