@@ -2,7 +2,6 @@
 
 #include "foundation/Log.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace wf
@@ -38,7 +37,6 @@ int32_t ReadI32(const unsigned char* p)
 struct FloatField
 {
     size_t offset;
-    const char* name;
     float* target;
 };
 
@@ -72,49 +70,42 @@ bool ReadParticleInfo(const void* bytes, size_t size, const char* resourceName, 
 
     ParticleInfo read = EmptyParticleInfo();
     const FloatField fields[] = {
-        {kLifetime, "emitter lifetime", &read.lifetime},
-        {kParticleLifeMin, "minimum particle lifetime", &read.particleLifeMin},
-        {kParticleLifeMax, "maximum particle lifetime", &read.particleLifeMax},
-        {kDirection, "direction", &read.direction},
-        {kSpread, "spread", &read.spread},
-        {kSpeedMin, "minimum speed", &read.speedMin},
-        {kSpeedMax, "maximum speed", &read.speedMax},
-        {kGravityMin, "minimum gravity", &read.gravityMin},
-        {kGravityMax, "maximum gravity", &read.gravityMax},
-        {kRadialAccelMin, "minimum radial acceleration", &read.radialAccelMin},
-        {kRadialAccelMax, "maximum radial acceleration", &read.radialAccelMax},
-        {kTangentialAccelMin, "minimum tangential acceleration", &read.tangentialAccelMin},
-        {kTangentialAccelMax, "maximum tangential acceleration", &read.tangentialAccelMax},
-        {kSizeStart, "start size", &read.sizeStart},
-        {kSizeEnd, "end size", &read.sizeEnd},
-        {kSizeVar, "size variation", &read.sizeVar},
-        {kSpinStart, "start spin", &read.spinStart},
-        {kSpinEnd, "end spin", &read.spinEnd},
-        {kSpinVar, "spin variation", &read.spinVar},
-        {kColorStart + 0, "start red", &read.colorStart.r},
-        {kColorStart + 4, "start green", &read.colorStart.g},
-        {kColorStart + 8, "start blue", &read.colorStart.b},
-        {kColorStart + 12, "start alpha", &read.colorStart.a},
-        {kColorEnd + 0, "end red", &read.colorEnd.r},
-        {kColorEnd + 4, "end green", &read.colorEnd.g},
-        {kColorEnd + 8, "end blue", &read.colorEnd.b},
-        {kColorEnd + 12, "end alpha", &read.colorEnd.a},
-        {kColorVar, "colour variation", &read.colorVar},
-        {kAlphaVar, "alpha variation", &read.alphaVar},
+        {kLifetime, &read.lifetime},
+        {kParticleLifeMin, &read.particleLifeMin},
+        {kParticleLifeMax, &read.particleLifeMax},
+        {kDirection, &read.direction},
+        {kSpread, &read.spread},
+        {kSpeedMin, &read.speedMin},
+        {kSpeedMax, &read.speedMax},
+        {kGravityMin, &read.gravityMin},
+        {kGravityMax, &read.gravityMax},
+        {kRadialAccelMin, &read.radialAccelMin},
+        {kRadialAccelMax, &read.radialAccelMax},
+        {kTangentialAccelMin, &read.tangentialAccelMin},
+        {kTangentialAccelMax, &read.tangentialAccelMax},
+        {kSizeStart, &read.sizeStart},
+        {kSizeEnd, &read.sizeEnd},
+        {kSizeVar, &read.sizeVar},
+        {kSpinStart, &read.spinStart},
+        {kSpinEnd, &read.spinEnd},
+        {kSpinVar, &read.spinVar},
+        {kColorStart + 0, &read.colorStart.r},
+        {kColorStart + 4, &read.colorStart.g},
+        {kColorStart + 8, &read.colorStart.b},
+        {kColorStart + 12, &read.colorStart.a},
+        {kColorEnd + 0, &read.colorEnd.r},
+        {kColorEnd + 4, &read.colorEnd.g},
+        {kColorEnd + 8, &read.colorEnd.b},
+        {kColorEnd + 12, &read.colorEnd.a},
+        {kColorVar, &read.colorVar},
+        {kAlphaVar, &read.alphaVar},
     };
-    // Values are used as stored, however large or negative: only a value that
-    // is not a number at all would poison every particle it touches.
+    // Values are used as stored, however large or negative, infinities and
+    // NaNs included: an emitter lifetime of +inf is an emitter that never
+    // stops. The engine holds the conversions to integers and the divisions
+    // that such a value reaches.
     for (const FloatField& field : fields)
-    {
-        const float value = ReadFloat(p + field.offset);
-        if (!std::isfinite(value))
-        {
-            LOG(0) << "Particle system \"" << Name(resourceName) << "\": the " << field.name << " at offset "
-                   << field.offset << " is not a finite number";
-            return false;
-        }
-        *field.target = value;
-    }
+        *field.target = ReadFloat(p + field.offset);
     // The rate is bounded by the particle slots alone; a rate of zero or
     // below emits nothing.
     read.emission = ReadI32(p + kEmission);

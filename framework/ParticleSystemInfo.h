@@ -87,9 +87,8 @@ const float kEndlessLifetime = -1.0f;
 ParticleInfo EmptyParticleInfo();
 
 // Decodes the first kSize bytes of a resource; the values are taken as they
-// stand. A resource shorter than kSize, or a float field that is not a finite
-// number, is refused: one error line naming the resource, false, and `info`
-// left empty.
+// stand, whatever they are. A resource shorter than kSize is refused: one
+// error line naming the resource, false, and `info` left empty.
 bool ReadParticleInfo(const void* bytes, size_t size, const char* resourceName, ParticleInfo& info);
 
 } // namespace wf

@@ -418,18 +418,11 @@ TEST_F(ParticleSystemTest, AnEmitterRectangleMovesTheEmissionPointOverAGrid)
     EXPECT_EQ(ErrorLinesWith("SetEmiterRect"), 1);
 }
 
-// A record too short to hold every field, or with a float that is not a
-// number, gives a system that emits nothing, stops at once and leaves the
-// tree, with a line in the log.
+// A record too short to hold every field gives a system that emits nothing,
+// stops at once and leaves the tree, with a line in the log.
 TEST_F(ParticleSystemTest, AMalformedOrMissingRecordGivesAnEmptyStoppedSystem)
 {
     const std::string good = make_particles::Encode(Still(1000));
-    auto withFloat = [&good](size_t at, float f)
-    {
-        std::string b = good;
-        make_particles::PutFloat(b, at, f);
-        return b;
-    };
     struct Case
     {
         const char* name;
@@ -442,10 +435,6 @@ TEST_F(ParticleSystemTest, AMalformedOrMissingRecordGivesAnEmptyStoppedSystem)
         {"empty", "", true, "0 bytes long"},
         {"short", good.substr(0, 64), true, "64 bytes long"},
         {"truncated", good.substr(0, 127), true, "127 bytes long"},
-        {"filled", std::string(128, '\xFF'), true, "not a finite number"},
-        {"nan-spread", withFloat(24, std::numeric_limits<float>::quiet_NaN()), true, "spread at offset 24"},
-        {"inf-gravity", withFloat(44, std::numeric_limits<float>::infinity()), true, "maximum gravity"},
-        {"nan-alpha-var", withFloat(124, std::numeric_limits<float>::quiet_NaN()), true, "alpha variation"},
     };
     for (const Case& c : cases)
     {
@@ -540,6 +529,59 @@ TEST_F(ParticleSystemTest, TheSampleRecordReads)
     for (int i = 0; i < 10; ++i)
         Frame(0.1f);
     EXPECT_GT(system->GetEngine().GetParticleCount(), 0);
+}
+
+// Values that are not finite numbers are loaded as stored too: an emitter
+// lifetime of +inf never ends, and a record with an infinity or a NaN in any
+// float field loads, runs and draws like any other.
+TEST_F(ParticleSystemTest, NonFiniteValuesAreLoadedAsStoredAndRun)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    Record r = Still(10);
+    r.lifetime = inf;
+    wf::ParticleSystem* endless = Make(r, "endless");
+    const ph::Pointer<wf::ParticleSystem> keepEndless(endless);
+    EXPECT_EQ(endless->GetEngine().GetInfo().lifetime, inf);
+    Frame(1);
+    for (int i = 0; i < 100; ++i)
+        Frame(1);
+    EXPECT_EQ(endless->GetEngine().GetAge(), 100.0f) << "counting, never stopped";
+    EXPECT_EQ(endless->GetEngine().GetParticleCount(), 500);
+    EXPECT_EQ(engine.quads.size(), 500u);
+    EXPECT_TRUE(InTree(endless));
+    endless->Destroy();
+
+    const std::string good = make_particles::Encode(Still(100));
+    const float odd[] = {inf, -inf, std::numeric_limits<float>::quiet_NaN()};
+    std::vector<std::string> records; // each float field in turn, then two whole records
+    for (size_t at = 8; at < 128; at += 4)
+        for (float value : odd)
+            if (at != 28) // the flag byte and its padding
+            {
+                std::string b = good;
+                make_particles::PutFloat(b, at, value);
+                records.push_back(b);
+            }
+    records.push_back(std::string(128, '\xFF')); // every float a NaN, the rate -1
+    std::string allInf = good;
+    for (size_t at = 8; at < 128; at += 4)
+        if (at != 28)
+            make_particles::PutFloat(allInf, at, inf);
+    records.push_back(allInf);
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        wf::ParticleSystem* system =
+            Attach(new wf::ParticleSystem(animation.get(), WriteRecord("odd", records[i]).c_str()));
+        const ph::Pointer<wf::ParticleSystem> keep(system);
+        // A refused record would leave the rate at 0.
+        EXPECT_EQ(system->GetEngine().GetInfo().emission, i + 2 == records.size() ? -1 : 100);
+        system->SetEmiterRect(0, 0, 10, 10, i % 2 == 0);
+        for (int f = 0; f < 4; ++f)
+            Frame(0.1f);
+        system->Destroy();
+    }
+    EXPECT_TRUE(log.ErrorLines().empty());
 }
 
 } // namespace

@@ -1,13 +1,12 @@
 // Particle records as the game loads them: a resource read through the
 // engine core into an emitter, which then runs for a few seconds of frames,
 // moving, emitting and ageing its particles. A record loads exactly when it
-// is long enough and its floats are numbers, with its values as stored.
+// is long enough, with its values as stored (infinities and NaNs too).
 #include "engine/ENG.h"
 #include "framework/ParticleSystemEngine.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -76,13 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<float> floats = Floats(info);
 
     // A stored record is its first 128 bytes, every value taken as it stands;
-    // only a short record or a float that is not a number is refused.
+    // only a short record is refused.
     std::vector<float> stored;
     for (size_t at = 8; at + 4 <= std::min<size_t>(size, wf::particle_record::kSize); at += 4)
         if (at != wf::particle_record::kRelative)
             stored.push_back(RawFloat(data + at));
-    const bool usable = size >= wf::particle_record::kSize &&
-                        std::all_of(stored.begin(), stored.end(), [](float f) { return std::isfinite(f); });
+    const bool usable = size >= wf::particle_record::kSize;
     fuzz::Check(loaded == usable,
                 loaded ? "a record loaded that should be refused" : "a usable record was refused");
     if (loaded)
