@@ -3,6 +3,8 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 
+#include <luabind/exception_handler.hpp>
+
 extern "C"
 {
 #include <lauxlib.h>
@@ -52,7 +54,27 @@ int PCallThrough(lua_State* L, lua_CFunction trampoline, int nargs, int nresults
 
 ScriptHost* hostInstance = nullptr;
 
+void RaiseScriptError(lua_State* L, const ScriptError& error)
+{
+    error.Push(L);
+}
+
 } // namespace
+
+ScriptError::ScriptError(lua_State* L, int index)
+    : m_value(luabind::from_stack(L, index)), m_text(ScriptHost::ErrorText(L, index))
+{
+}
+
+ScriptError::ScriptError(lua_State* L, const ph::string& message) : m_value(L, message), m_text(message) {}
+
+void ScriptError::Push(lua_State* L) const
+{
+    if (m_value.is_valid())
+        m_value.push(L);
+    else
+        lua_pushlstring(L, m_text.data(), m_text.size());
+}
 
 ScriptHost::ScriptHost() : m_state(nullptr), m_created(false)
 {
@@ -60,6 +82,11 @@ ScriptHost::ScriptHost() : m_state(nullptr), m_created(false)
     luaL_openlibs(m_state);
     luabind::open(m_state);
     luabind::set_pcall_callback(&ScriptHost::OnScriptError);
+    // The binding library keeps its handlers for the whole process.
+    static bool scriptErrorsRaised = false;
+    if (!scriptErrorsRaised)
+        luabind::register_exception_handler<ScriptError>(&RaiseScriptError);
+    scriptErrorsRaised = true;
     m_created = true;
 }
 

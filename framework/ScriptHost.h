@@ -13,8 +13,31 @@ extern "C"
 #include <lua.h>
 }
 
+#include <exception>
+
 namespace wf
 {
+
+// An error of a script that the engine called for another script (a hook run
+// by a "Push", a message screen made for a "DisplayMessage"). Thrown through
+// the engine code between the two, it reaches the calling script as the very
+// value the called one raised: the same string, the same table.
+class ScriptError : public std::exception
+{
+public:
+    // The value at `index` of the stack.
+    ScriptError(lua_State* L, int index);
+    // A message of the engine's own, raised as a plain string.
+    ScriptError(lua_State* L, const ph::string& message);
+
+    const char* what() const noexcept override { return m_text.c_str(); }
+    // Pushes the value onto L's stack.
+    void Push(lua_State* L) const;
+
+private:
+    luabind::object m_value;
+    ph::string m_text;
+};
 
 class ScriptHost
 {

@@ -19,7 +19,7 @@
 #include "render/Font.h"
 #include "render/ResourceCache.h"
 
-#include <stdexcept>
+#include <exception>
 
 namespace
 {
@@ -287,7 +287,7 @@ bool MorvexApp::PushMessageScreen(const ph::string& caption, const ph::string& t
     ph::AutoreleasePool pool;
     const unsigned long since = ScriptedScreen::ScriptConstructions();
     Screen* screen = nullptr;
-    ph::string failure = "MessageBoxScreen gave no screen";
+    std::exception_ptr failure;
     bool castFailed = false;
     const int status = wf::ScriptHost::Instance()->CallGlobalThen(
         "MessageBoxScreen",
@@ -295,7 +295,8 @@ bool MorvexApp::PushMessageScreen(const ph::string& caption, const ph::string& t
         {
             if (code != 0)
             {
-                failure = wf::ScriptHost::ErrorText(L, -1);
+                if (fromScript)
+                    failure = std::make_exception_ptr(wf::ScriptError(L, -1));
                 return;
             }
             const boost::optional<Screen*> converted =
@@ -306,8 +307,12 @@ bool MorvexApp::PushMessageScreen(const ph::string& caption, const ph::string& t
         });
     if (!screen)
     {
+        // A script's call gets the value the script function raised, or
+        // this text when it gave no screen.
+        if (failure)
+            std::rethrow_exception(failure);
         if (fromScript)
-            throw std::runtime_error(failure);
+            throw wf::ScriptError(wf::ScriptHost::Instance()->GetState(), "MessageBoxScreen gave no screen");
         if (status != 0 || castFailed)
             LOG(0) << "script call function MessageBoxScreen "
                    << (castFailed ? "cast failed error" : "runtime error");

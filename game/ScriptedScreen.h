@@ -18,7 +18,7 @@
 #include <luabind/object.hpp>
 #include <luabind/wrapper_base.hpp>
 
-#include <stdexcept>
+#include <exception>
 
 class ScriptedScreen : public Screen, public luabind::wrap_base
 {
@@ -107,7 +107,7 @@ inline bool ScriptedScreen::CallHook(Road road, const char* name, bool fallback,
         return false;
     if (road == RoadScript && CurrentRoad() == RoadFrame)
         road = RoadFrame;
-    ph::string error;
+    std::exception_ptr error;
     bool answer = fallback;
     const int status = wf::ScriptHost::Instance()->CallMethodThen(
         self, name,
@@ -115,14 +115,15 @@ inline bool ScriptedScreen::CallHook(Road road, const char* name, bool fallback,
         {
             if (code == 0)
                 answer = lua_toboolean(L, -1) != 0;
-            else
-                error = wf::ScriptHost::ErrorText(L, -1);
+            else if (road == RoadScript)
+                error = std::make_exception_ptr(wf::ScriptError(L, -1));
         },
         args...);
     if (status != 0)
     {
-        if (road == RoadScript)
-            throw std::runtime_error(error);
+        // The calling script gets the value the hook raised.
+        if (error)
+            std::rethrow_exception(error);
         LOG(0) << "screen {" << GetName() << "}: " << name << " failed, the frame goes on";
         answer = fallback;
     }

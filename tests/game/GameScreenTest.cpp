@@ -162,7 +162,8 @@ TEST_F(GameScreenTest, AFailingObjectHookRaisesInTheScriptThatDispatchedAndIsLog
     luabind::globals(L)["a"] = a;
     ASSERT_TRUE(host->DoString(
         "function Level:onGameObjectLeftDown(o) error('hook broke on ' .. o:GetName()) end\n"
-        "function Level:onGameObjectRightDown(o) error({}) end\n"
+        "raised = {}\n"
+        "function Level:onGameObjectRightDown(o) error(raised) end\n"
         "function send(type) local e = Event(type); e:Release(); return a:dispatchEvent(e) end\n"
         "ok, message = pcall(send, 'InputEvent.Mouse.LeftDown')\n"
         "rok, rmessage = pcall(send, 'InputEvent.Mouse.RightDown')\n"
@@ -170,8 +171,7 @@ TEST_F(GameScreenTest, AFailingObjectHookRaisesInTheScriptThatDispatchedAndIsLog
     EXPECT_EQ(Text("ok"), "false");
     EXPECT_NE(Text("message").find("hook broke on a"), std::string::npos) << Text("message");
     EXPECT_EQ(Text("rok"), "false");
-    EXPECT_NE(Text("rmessage").find("(error object is a table value)"), std::string::npos)
-        << Text("rmessage");
+    EXPECT_EQ(Text("rawequal(rmessage, raised)"), "true") << "the table raised, not a text of it";
     EXPECT_EQ(screen->GetPressedObject(), nullptr) << "the failed hook ends the listener";
     EXPECT_EQ(Text("after"), "the script goes on");
 

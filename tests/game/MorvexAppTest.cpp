@@ -513,6 +513,20 @@ TEST_F(MorvexAppTest, AMessageScreenThatTheScriptCannotMakeIsTheCallingScriptsEr
         EXPECT_NE(global(name).find("MessageBoxScreen gave no screen"), std::string::npos) << global(name);
     }
     EXPECT_NE(global("missing").find("attempt to call"), std::string::npos) << global("missing");
+    // The value the script raised, as it was raised: a string with nothing
+    // wrapped around it, or the same table.
+    ASSERT_TRUE(wf::ScriptHost::Instance()->DoString(
+        "raised = {code = 7}\n"
+        "MessageBoxScreen = function() error(raised) end\n"
+        "_, tableError = pcall(function() GetMorvex():DisplayMessage('Caption4', 'Body4') end)\n"
+        "MessageBoxScreen = function() error('plain', 0) end\n"
+        "_, textError = pcall(function() GetMorvex():DisplayMessage('Caption5', 'Body5') end)\n"
+        "MessageBoxScreen = function() return nil end\n"
+        "_, noneError = pcall(function() GetMorvex():DisplayMessage('Caption6', 'Body6') end)\n"
+        "same = tostring(rawequal(tableError, raised))"));
+    EXPECT_EQ(global("same"), "true");
+    EXPECT_EQ(global("textError"), "plain");
+    EXPECT_EQ(global("noneError"), "MessageBoxScreen gave no screen");
     EXPECT_EQ(app->GetMainScreenStack()->Top(), nullptr);
     EXPECT_LT(LogIndex("Displaying system message Caption3 : Body3"), 0);
 }

@@ -255,6 +255,31 @@ TEST_F(ScriptedScreenTest, CreateScreenTakesOverOnlyTheReferenceOfANewScreen)
     EXPECT_EQ(LinesContaining("--- deleted Screen"), 2u);
 }
 
+// The calling script gets the hook's own error value: the same string, with
+// nothing wrapped around it, or the same table.
+TEST_F(ScriptedScreenTest, AHookErrorReachesTheCallingScriptAsTheValueRaised)
+{
+    ASSERT_TRUE(host->DoString("class 'Refusing' (Screen)\n"
+                               "function Refusing:__init(name, raised) Screen.__init(self, name) "
+                               "self.raised = raised end\n"
+                               "function Refusing:Load() error(self.raised, 0) end\n"
+                               "function Refusing:onEnter() error(self.raised) end\n"));
+    ASSERT_TRUE(Run("raised = {code = 7}\n"
+                    "byText = Refusing('text', 'load broke'); byText:Release()\n"
+                    "byTable = Refusing('table', raised); byTable:Release()\n"
+                    "okText, text = pcall(function() stack:Push(byText) end)\n"
+                    "okTable, tableError = pcall(function() stack:Push(byTable) end)\n"
+                    "okEnter, enterError = pcall(function() byTable:Enter() end)"));
+    EXPECT_EQ(Text("okText"), "false");
+    EXPECT_EQ(Text("text"), "load broke");
+    EXPECT_EQ(Text("okTable"), "false");
+    EXPECT_EQ(Text("rawequal(tableError, raised) and tableError.code"), "7");
+    EXPECT_EQ(Text("okEnter"), "false");
+    EXPECT_EQ(Text("rawequal(enterError, raised)"), "true");
+    EXPECT_EQ(stack->Top(), nullptr);
+    ASSERT_TRUE(Run("byText = nil; byTable = nil; raised = nil; collectgarbage()"));
+}
+
 TEST_F(ScriptedScreenTest, AHookErrorRisesInTheCallingScriptButNotInTheFrame)
 {
     ASSERT_TRUE(host->DoString("class 'Faulty' (Screen)\n"
