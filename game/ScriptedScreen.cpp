@@ -205,7 +205,6 @@ ScriptedScreen* CreateScreen(const ph::string& name)
     lua_State* L = HostState();
     ScriptedScreen* screen = nullptr;
     bool fallback = true;
-    const unsigned long since = ScriptedScreen::ScriptConstructions();
     if (L)
     {
         wf::ScriptHost::StackGuard guard(L);
@@ -233,9 +232,10 @@ ScriptedScreen* CreateScreen(const ph::string& name)
     }
     if (fallback)
         screen = new ScriptedScreen("NullScreen");
-    // A constructor that answers a screen it made before hands over no new
-    // reference: releasing one again would free the screen under its holders.
-    if (fallback || screen->TakeCreationReference(since))
+    // A screen made before the call still has its creation reference to hand
+    // over; one whose reference went already (a screen answered a second
+    // time) has none: releasing one again would free it under its holders.
+    if (fallback || screen->TakeCreationReference())
         screen->Autorelease();
     return screen;
 }

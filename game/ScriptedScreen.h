@@ -63,12 +63,14 @@ public:
 
     // How many screens scripts have constructed so far in the process.
     static unsigned long ScriptConstructions() { return s_scriptConstructions; }
-    // A script function called by name hands its new screen over with the
-    // creation reference, which the caller then owns: true, once, for a screen
-    // constructed after `since` (a count of ScriptConstructions taken before
-    // the call) whose reference no one took yet. A screen the function kept
-    // from earlier, or one whose reference was taken already, answers false,
-    // so that no reference is given up twice.
+    // A script function called by name hands its screen over with the
+    // creation reference, which the caller then owns: true, once, while no
+    // one took that reference yet; false afterwards, so that no reference is
+    // given up twice.
+    bool TakeCreationReference() { return TakeCreationReference(0); }
+    // The same for a screen constructed after `since` (a count of
+    // ScriptConstructions taken before the call) only: a screen the function
+    // kept from earlier answers false.
     bool TakeCreationReference(unsigned long since);
     // The script object, or nil (engine-made, or collected).
     luabind::object ScriptSelf() const;
@@ -132,7 +134,7 @@ inline bool ScriptedScreen::CallHook(Road road, const char* name, bool fallback,
 }
 
 // "CreateScreen": the screen made by the script global `name`, its creation
-// reference autoreleased when it was newly made; the fallback "NullScreen"
+// reference autoreleased while no one took it yet; the fallback "NullScreen"
 // when the call fails or gives no screen; null when the global answers nil.
 ScriptedScreen* CreateScreen(const ph::string& name);
 

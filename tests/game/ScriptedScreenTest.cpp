@@ -255,6 +255,44 @@ TEST_F(ScriptedScreenTest, CreateScreenTakesOverOnlyTheReferenceOfANewScreen)
     EXPECT_EQ(LinesContaining("--- deleted Screen"), 2u);
 }
 
+// A screen that a script made before the call still has its creation
+// reference: CreateScreen hands it to the pool, so the screen goes once its
+// holders let go (here after its fade-out); answered twice, it gives that
+// reference up once only.
+TEST_F(ScriptedScreenTest, CreateScreenTakesTheFreeReferenceOfAScreenMadeEarlier)
+{
+    ASSERT_TRUE(Run("early = Probe('early'); twice = Probe('twice')\n"
+                    "function Early() return early end\n"
+                    "function Twice() return twice end\n"));
+    {
+        ph::AutoreleasePool inner;
+        ASSERT_TRUE(Run("first = CreateScreen('Twice'); second = CreateScreen('Twice')"));
+    }
+    ScriptedScreen* twice = luabind::object_cast<ScriptedScreen*>(luabind::globals(L)["twice"]);
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(Text("first == second and second == twice"), "true");
+    EXPECT_EQ(twice->GetRefCount(), 1) << "the script value's holder";
+
+    ASSERT_TRUE(Run("shown = CreateScreen('Early'); stack:Push(shown)\n"
+                    "early = nil; shown = nil; collectgarbage(); collectgarbage()"));
+    ScriptedScreen* early = Top();
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->GetName(), "early");
+    EXPECT_EQ(early->GetRefCount(), 2) << "the stack and the tree";
+    const std::string deleted = "--- deleted Screen [" + ScreenAddress(early) + "] {early}";
+    ASSERT_TRUE(Run("stack:Pop():FadeOut()"));
+    for (int i = 0; i < 3; ++i)
+    {
+        ph::AutoreleasePool frame;
+        app->Update(0.25f);
+    }
+    EXPECT_EQ(LinesContaining("--- deleted Screen"), 1u);
+    EXPECT_EQ(LinesContaining(deleted), 1u);
+    EXPECT_EQ(LiveChildren(), 0u);
+    ASSERT_TRUE(Run("first = nil; second = nil; twice = nil; collectgarbage(); collectgarbage()"));
+    EXPECT_EQ(LinesContaining("--- deleted Screen"), 2u);
+}
+
 // The calling script gets the hook's own error value: the same string, with
 // nothing wrapped around it, or the same table.
 TEST_F(ScriptedScreenTest, AHookErrorReachesTheCallingScriptAsTheValueRaised)
