@@ -164,11 +164,13 @@ protected:
     static ph::string Localised(const char* key);
 
 private:
-    // The hovered element, forgotten first (without being told) when it has
-    // died or no longer hangs in this application's tree.
-    Element* LiveHoveredElement();
+    // The hovered element while it lives and still hangs in this
+    // application's tree, else null: one taken out takes no more input, but
+    // stays hovered until the next hit test gives it its exit.
+    Element* LiveHoveredElement() const;
     // Hit-tests at the mouse position; when the element under it changed,
-    // the old one gets the exit and the new one the entry. True on a change.
+    // the old one gets the exit (also when it has left the tree since) and
+    // the new one the entry. True on a change.
     bool UpdateHover(InputEvent* event);
     void RouteEvent(InputEvent* event);
     void ApplyCursorMode(ECursorDisplayMode mode);

@@ -103,7 +103,7 @@ void Application::UpdateMousePosition()
     m_mouseY = y;
 }
 
-Element* Application::LiveHoveredElement()
+Element* Application::LiveHoveredElement() const
 {
     Element* hovered = m_hoveredElement.get();
     if (!hovered)
@@ -112,15 +112,15 @@ Element* Application::LiveHoveredElement()
     for (const Object* node = hovered; node && !node->IsDead(); node = node->Parent())
         if (node->Parent() == root)
             return hovered;
-    // Taken out of the tree (with its screen, say) since it was found: it
-    // gets no more input, and no exit call that could reach what is gone.
-    m_hoveredElement = nullptr;
     return nullptr;
 }
 
 bool Application::UpdateHover(InputEvent* event)
 {
-    ph::Pointer<Element> previous(LiveHoveredElement());
+    // An element taken out of the tree since it was found (an item picked up
+    // by its own click) is told it was left, so that it can put back what its
+    // entry changed: the counted reference has kept it alive.
+    ph::Pointer<Element> previous(m_hoveredElement);
     ph::Pointer<Element> found(FindElementAt(this, ElementHitTestPredicate(m_mouseX, m_mouseY)));
     if (found == previous.get())
         return false;

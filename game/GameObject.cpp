@@ -9,6 +9,8 @@
 #include "render/Animation.h"
 
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace
 {
@@ -18,6 +20,14 @@ const float kPi = 3.1415927f;
 const float kHitOpacity = 0.2f;
 
 GameObject::RemoveFromOwnerFunction g_removeFromOwner = nullptr;
+
+// The live objects of each owner screen. Never freed: objects may die during
+// the exit-time teardown of the scripts, after static data is gone.
+std::map<GameScreen*, std::set<GameObject*>>& ObjectsByOwner()
+{
+    static auto* objects = new std::map<GameScreen*, std::set<GameObject*>>();
+    return *objects;
+}
 
 bool Finite(const ph::Vector<float>& v)
 {
@@ -50,8 +60,37 @@ GameObject::GameObject(const ph::string& name) : m_owner(nullptr), m_creationId(
     SetName(name);
 }
 
+void GameObject::SetOwner(GameScreen* owner)
+{
+    if (owner == m_owner)
+        return;
+    auto& byOwner = ObjectsByOwner();
+    if (m_owner)
+    {
+        const auto found = byOwner.find(m_owner);
+        if (found != byOwner.end() && found->second.erase(this) && found->second.empty())
+            byOwner.erase(found);
+    }
+    m_owner = owner;
+    if (owner)
+        byOwner[owner].insert(this);
+}
+
+void GameObject::ForgetOwner(GameScreen* owner)
+{
+    auto& byOwner = ObjectsByOwner();
+    const auto found = byOwner.find(owner);
+    if (found == byOwner.end())
+        return;
+    const std::set<GameObject*> objects = std::move(found->second);
+    byOwner.erase(found);
+    for (GameObject* object : objects)
+        object->m_owner = nullptr;
+}
+
 GameObject::~GameObject()
 {
+    SetOwner(nullptr);
     // Released without restoring it: the application keeps its own cursor.
     m_savedCursor = nullptr;
     m_particleSystems.clear();

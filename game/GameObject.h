@@ -112,9 +112,15 @@ public:
     // object then leaves its parent.
     void ReplaceBy(wf::Element* other);
 
+    // The screen that made the object; it stays the owner after the screen
+    // erased it from its map, until the screen goes.
     GameScreen* GetOwner() const { return m_owner; }
-    // Null when the owner screen lets the object go or dies before it.
-    void SetOwner(GameScreen* owner) { m_owner = owner; }
+    void SetOwner(GameScreen* owner);
+    // Every live object that names the screen as its owner forgets it, in the
+    // screen's map or not: run by the screen when it goes, so that nothing an
+    // object does later (its exit from the hover, a script's Destroy) reaches
+    // the freed screen.
+    static void ForgetOwner(GameScreen* owner);
     int GetCreationId() const { return m_creationId; }
     void SetCreationId(int id) { m_creationId = id; }
 

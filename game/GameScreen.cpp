@@ -86,12 +86,12 @@ GameScreen::GameScreen(const ph::string& name) : ScriptedScreen(name), m_pressed
 GameScreen::~GameScreen()
 {
     // Objects may outlive the screen: they lose its listeners and its
-    // ownership, so that nothing of theirs reaches the freed screen.
+    // ownership, so that nothing of theirs reaches the freed screen. Those it
+    // erased from its map before keep no listener that could be called (they
+    // are dead), but still name it as their owner.
     for (auto& entry : m_objects)
-    {
         entry.second->RemoveAllEventListeners();
-        entry.second->SetOwner(nullptr);
-    }
+    GameObject::ForgetOwner(this);
     m_objectsRoot = nullptr;
     m_objects.clear();
     m_task = nullptr;

@@ -19,6 +19,7 @@
 #include "platform/d3d8/D3D8Recording.h"
 #include "platform/win32/Win32Messages.h"
 #include "tests/support/EngineTestSupport.h"
+#include "tests/support/FrameStage.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestLog.h"
@@ -112,26 +113,7 @@ private:
     std::string m_name;
 };
 
-// Runs the scheduled actions of each frame from its update, in front of
-// everything else, and asks for the exit at `stopAt` at the latest.
-class Stage : public wf::Object
-{
-public:
-    bool Update(float) override
-    {
-        ++frame;
-        const auto found = at.find(frame);
-        if (found != at.end())
-            found->second();
-        if (frame >= stopAt && wf::Application::GetApplication())
-            wf::Application::GetApplication()->PerformExit();
-        return true;
-    }
-
-    int frame = 0;
-    int stopAt = 10;
-    std::map<int, std::function<void()>> at;
-};
+using Stage = testing_support::FrameStage;
 
 class TestApp : public wf::Application
 {
@@ -457,12 +439,14 @@ TEST_F(ApplicationTest, HoverChangesGiveOneExitAndOneEntryAndNoMove)
     (void)a;
 }
 
-TEST_F(ApplicationTest, AnElementTakenOutOfTheTreeIsForgottenWithoutBeingCalled)
+// An element taken out of the tree under the mouse takes no more clicks, and
+// the next frame's hit test gives it its exit, as to any element left.
+TEST_F(ApplicationTest, AnElementTakenOutOfTheTreeGetsItsExitButNoMoreClicks)
 {
     ASSERT_TRUE(StartWindowed());
     Probe* a = AddProbe("A", 0, 0, 100, 100);
     ph::Pointer<Probe> keep(a);
-    Stage* stage = RunFrames(3);
+    Stage* stage = RunFrames(4);
     Post(WM_MOUSEMOVE, 50, 50);
     stage->at[2] = [this, a]()
     {
@@ -470,7 +454,7 @@ TEST_F(ApplicationTest, AnElementTakenOutOfTheTreeIsForgottenWithoutBeingCalled)
         Post(WM_LBUTTONDOWN, 50, 50);
     };
     Run();
-    const Notes expected = {"A entered", "A moved"};
+    const Notes expected = {"A entered", "A moved", "A exited"};
     EXPECT_EQ(notes, expected);
     EXPECT_EQ(app->GetHoveredElement(), nullptr);
 }

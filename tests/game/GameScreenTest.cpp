@@ -309,6 +309,21 @@ TEST_F(GameScreenTest, ObjectsOutliveTheirScreenWithoutItsListenersOrOwnership)
     // The dead screen's tree let it go: it has no parent to leave.
     ph::AutoreleasePool inner;
     EXPECT_FALSE(kept->Destroy());
+
+    // One the screen erased from its map before it went (an item picked up,
+    // still hovered) forgets it as well: its Destroy and its exit from the
+    // hover reach nothing of the freed screen.
+    ph::Pointer<GameObject> picked;
+    {
+        ph::AutoreleasePool step;
+        ph::Pointer<GameScreen> own(new GameScreen("plain"), ph::Adopt);
+        picked = static_cast<GameObject*>(own->CreateObject("item", nullptr, 0, 0, 0, 0, 1, 1));
+        EXPECT_TRUE(own->RemoveObject("item"));
+        EXPECT_EQ(picked->GetOwner(), own.get()) << "erased from the map, still its owner";
+    }
+    EXPECT_EQ(picked->GetOwner(), nullptr);
+    EXPECT_TRUE(picked->HandleMouseExited(nullptr));
+    EXPECT_FALSE(picked->Destroy());
 }
 
 } // namespace

@@ -14,9 +14,11 @@
 #include "game/ScriptRegistrations.h"
 #include "game/SimpleLabel.h"
 #include "platform/d3d8/D3D8Recording.h"
+#include "platform/win32/Win32Messages.h"
 #include "render/Font.h"
 #include "render/ResourceCache.h"
 #include "tests/support/EngineTestSupport.h"
+#include "tests/support/FrameStage.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestLog.h"
 
@@ -560,6 +562,64 @@ TEST_F(MorvexAppTest, AMessageScreenKeptByTheScriptIsShownAgainWithItsReferences
     ASSERT_TRUE(wf::ScriptHost::Instance()->DoString("kept:Release()"));
     ShutDown();
     EXPECT_GE(LogIndex("test: leave kept"), 0);
+}
+
+// An item with a hover cursor that its own click picks up: it leaves the
+// tree under the mouse, and the next frame shows the cursor from before the
+// hover again, with nothing in the scripts to put it back.
+TEST_F(MorvexAppTest, AnItemPickedUpByItsOwnClickGivesBackTheCursorFromBeforeItsHover)
+{
+    Write("app.ini", "[SYSTEM]\nScreen_width=1280\nScreen_height=720\nWindowed=1\n");
+    Write("data/scripts/main.lua",
+          "class 'Room' (GameScreen)\n"
+          "function Room:__init() GameScreen.__init(self, 'room') end\n"
+          "function Room:Load()\n"
+          "  local key = self:CreateObject('key', CreateAnimation('none', 0, 0, 100, 100, 1, 1),\n"
+          "                                350, 350, 0, 0, 1, 1)\n"
+          "  key:SetCursorName('hand')\n"
+          "  return true\n"
+          "end\n"
+          "function Room:onGameObjectClick(object)\n"
+          "  MLog(2, 'test: picked up ' .. object:GetName())\n"
+          "  self:RemoveObject(object:GetName())\n"
+          "  return true\n"
+          "end\n"
+          "function StartApplication(app)\n"
+          "  app:SetDefaultCursor(CreateCursorByTextureName('arrow', 'no-texture'))\n"
+          "  app:AddCursor(CreateCursorByTextureName('hand', 'no-texture'))\n"
+          "  local room = Room(); room:Release(); app:GetMainScreenStack():Push(room)\n"
+          "end\n");
+    Construct();
+    ASSERT_TRUE(Start());
+    ASSERT_NE(app->GetCursor(), nullptr);
+    ASSERT_EQ(app->GetCursor()->GetName(), "arrow");
+    // The window is two thirds of the logical screen: (250, 250) in it is
+    // (375, 375) on the item, which the first drawing has placed.
+    const auto post = [this](UINT message)
+    { PostMessageA(app->GetWindowHandle(), message, 0, MAKELPARAM(250, 250)); };
+    std::vector<std::string> cursors;
+    ph::Pointer<testing_support::FrameStage> stage(new testing_support::FrameStage, ph::Adopt);
+    stage->stopAt = 5;
+    for (int frame = 2; frame <= 5; ++frame)
+        stage->at[frame] = [&, frame]
+        {
+            cursors.push_back(app->GetCursor() ? app->GetCursor()->GetName() : "(none)");
+            if (frame == 2)
+                post(WM_MOUSEMOVE);
+            if (frame == 3)
+            {
+                post(WM_LBUTTONDOWN);
+                post(WM_LBUTTONUP);
+            }
+        };
+    app->Add(stage.get());
+    app->Run();
+    EXPECT_GE(LogIndex("test: picked up key"), 0);
+    // Seen from each frame's update: the hover's cursor while the item is
+    // under the mouse, the one from before once it is gone.
+    EXPECT_EQ(cursors, (std::vector<std::string>{"arrow", "hand", "hand", "arrow"}));
+    ASSERT_NE(app->GetCursor(), nullptr);
+    EXPECT_EQ(app->GetCursor()->GetName(), "arrow");
 }
 
 } // namespace
