@@ -223,3 +223,87 @@ TEST_F(ElementLuaApiTest, GUIElementMembers)
 }
 
 } // namespace
+
+// What a script gets from the element methods that scripts call most when it
+// passes them a wrong argument, a wrong count or a wrong receiver: the
+// binding's own message, the same for every class of element.
+TEST_F(ElementLuaApiTest, WrongArgumentsToTheHotMethodsAreTheBindingsErrors)
+{
+    const std::string xy = "void SetXY(Element&,custom [float],custom [float])";
+    const std::string setX = "void SetX(Element&,custom [float])";
+    const std::string setY = "void SetY(Element&,custom [float])";
+    const std::string getX = "custom [float] GetX(Element const&)";
+    const std::string getY = "custom [float] GetY(Element const&)";
+    const std::string setOpacity = "void SetOpacity(Element&,custom [float])";
+    const std::string getOpacity = "custom [float] GetOpacity(Element const&)";
+    const std::string setAngle = "void SetAngle(Element&,custom [float])";
+    const std::string getAngle = "custom [float] GetAngle(Element const&)";
+    const std::string setScale = "void SetScale(Element&,custom [float])";
+    const std::string scaleXY = "void SetScaleXY(Element&,custom [float],custom [float])";
+    const std::string getScale = "custom [float] GetScale(Element const&)";
+    const std::string setVisible = "void SetVisible(Object&,bool)";
+    const std::string isVisible = "bool IsVisible(Object const&)";
+    const struct
+    {
+        const char* call;
+        const std::string& candidate;
+    } cases[] = {
+        {"e:SetXY('a', 1)", xy},
+        {"e:SetXY(1)", xy},
+        {"e:SetXY(1, 2, 3)", xy},
+        {"e:SetXY(nil, 2)", xy},
+        {"e.SetXY(5, 1, 2)", xy},
+        {"e.SetXY(box, 1, 2)", xy},
+        {"e.SetXY(nil, 1, 2)", xy},
+        {"e.SetXY(Point(1, 2), 1, 2)", xy},
+        {"e:SetX('7')", setX},
+        {"e:SetX(true)", setX},
+        {"e:SetX()", setX},
+        {"e:SetX(1, 2)", setX},
+        {"e.SetX(1)", setX},
+        {"e:SetY({})", setY},
+        {"e.SetY(box, 1)", setY},
+        {"e:GetX(1)", getX},
+        {"e.GetX()", getX},
+        {"e.GetY(box)", getY},
+        {"e:SetOpacity('half')", setOpacity},
+        {"e.SetOpacity(box, 1)", setOpacity},
+        {"e:GetOpacity(0)", getOpacity},
+        {"e:SetAngle(nil)", setAngle},
+        {"e.GetAngle(3)", getAngle},
+        {"e:SetScale()", setScale},
+        {"e:SetScaleXY(1, 'b')", scaleXY},
+        {"e.GetScale(box)", getScale},
+        {"e:SetVisible(1)", setVisible},
+        {"e:SetVisible()", setVisible},
+        {"e.SetVisible(nil, true)", setVisible},
+        {"e.SetVisible(Point(1, 2), true)", setVisible},
+        {"e:IsVisible(true)", isVisible},
+        {"e.IsVisible('e')", isVisible},
+        {"s:SetXY('a', 1)", xy},
+        {"s.SetOpacity(box, 1)", setOpacity},
+        {"g:SetAngle()", setAngle},
+        {"g.IsVisible(5)", isVisible},
+    };
+    ph::Pointer<wf::GUIElement> gui(new wf::GUIElement(), ph::Adopt);
+    ph::Pointer<wf::CompositeObject> box(new wf::CompositeObject(), ph::Adopt);
+    luabind::globals(L)["g"] = gui.get();
+    luabind::globals(L)["box"] = box.get();
+    ASSERT_TRUE(Run("s = SpriteElement()"));
+    wf::SpriteElement* sprite = luabind::object_cast<wf::SpriteElement*>(luabind::globals(L)["s"]);
+    for (const auto& c : cases)
+    {
+        const std::string chunk = std::string("local ok, message = pcall(function() ") + c.call +
+                                  " end) error_text = ok and '' or tostring(message)";
+        ASSERT_TRUE(Run(chunk)) << c.call;
+        EXPECT_EQ(luabind::object_cast<std::string>(luabind::globals(L)["error_text"]),
+                  "No matching overload found, candidates:\n" + c.candidate)
+            << c.call;
+    }
+    // Nothing reached the element on the way.
+    EXPECT_EQ(element->moves, 0);
+    EXPECT_TRUE(Run("assert(e.x == 0 and e.y == 0 and e.opacity == 1 and e.angle == 0 and e.scale == 1)\n"
+                    "assert(e:IsVisible() and s.x == 0 and g.angle == 0)\n"
+                    "s = nil g = nil box = nil collectgarbage()"));
+    sprite->Release(); // the creation reference, for a clean exit
+}
