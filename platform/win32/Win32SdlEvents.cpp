@@ -135,8 +135,12 @@ void PumpSdlEvents()
 {
     if (!VideoReady())
         return;
+    // One pump, then what it queued: the events a loop of SDL_PollEvent
+    // would hand out, without the end marker it queues and takes off again on
+    // every frame.
+    SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         Translate(e);
 }
 
