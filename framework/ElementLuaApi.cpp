@@ -1,6 +1,7 @@
 #include "framework/ElementLuaApi.h"
 
 #include "foundation/LuaApi.h"
+#include "foundation/LuaDirectEntry.h"
 #include "framework/Element.h"
 
 namespace
@@ -65,4 +66,18 @@ void RegisterElementLuaApi(lua_State* L)
                             &Element::SetIgnoresParentOpacity)
                   .def("LinkTo", &Element::LinkTo)
                   .def("linkWithoutOffset", &Element::linkWithoutOffset)];
+    // Before the subclasses register, so that they take these entries too.
+    using ph::direct_entry::Install;
+    Install<&Element::GetX>(L, "GetX");
+    Install<&Element::GetY>(L, "GetY");
+    Install<&Element::SetX>(L, "SetX");
+    Install<&Element::SetY>(L, "SetY");
+    Install<&Element::SetXY>(L, "SetXY");
+    Install<&Element::GetOpacity>(L, "GetOpacity");
+    Install<&Element::SetOpacity>(L, "SetOpacity");
+    Install<&Element::GetAngle>(L, "GetAngle");
+    Install<&Element::SetAngle>(L, "SetAngle");
+    Install<&Element::GetScale>(L, "GetScale");
+    Install<&Element::SetScale>(L, "SetScale");
+    Install<&Element::SetScaleXY>(L, "SetScaleXY");
 }

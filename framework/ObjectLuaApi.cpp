@@ -1,6 +1,7 @@
 #include "framework/ObjectLuaApi.h"
 
 #include "foundation/LuaApi.h"
+#include "foundation/LuaDirectEntry.h"
 #include "framework/CompositeObject.h"
 
 #include <cinttypes>
@@ -76,4 +77,7 @@ void RegisterObjectLuaApi(lua_State* L)
                   .def("Detach", &wf::Object::Detach)
                   .def("Parent", &Parent)
                   .def("__tostring", &ObjectToString)];
+    // Before the subclasses register, so that they take these entries too.
+    ph::direct_entry::Install<&wf::Object::IsVisible>(L, "IsVisible");
+    ph::direct_entry::Install<&wf::Object::SetVisible>(L, "SetVisible");
 }
