@@ -2,6 +2,7 @@
 // packs, file enumeration, the snapshot and the shell launch.
 #include "engine/ENG_Impl.h"
 
+#include "foundation/Log.h"
 #include "foundation/ZipArchive.h"
 #include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32System.h"
@@ -247,8 +248,9 @@ std::string ENG_Impl::NextSnapshotPath()
 void ENG_Impl::System_Snapshot(const char* filename)
 {
     const std::string path = filename ? std::string(filename) : NextSnapshotPath();
-    if (device)
-        GfxSaveSnapshot(path.c_str());
+    // The saver leaves a file that was there as it was when it fails.
+    if (device && !GfxSaveSnapshot(path.c_str()))
+        LOG(0) << "cannot save " << path;
 }
 
 bool ENG_Impl::System_Launch(const char* url)

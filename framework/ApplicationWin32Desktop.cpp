@@ -265,7 +265,16 @@ bool ApplicationWin32::SaveToFolder(int folder, const ph::string& relPath, bool 
     }
     const ph::string from = ExecutableFolder() + rel;
     const ph::string to = target + kSeparator + name;
-    return CopyFileA(from.c_str(), to.c_str(), failIfExists ? TRUE : FALSE) != FALSE;
+    const bool existed = GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (CopyFileA(from.c_str(), to.c_str(), failIfExists ? TRUE : FALSE))
+        return true;
+    // A copy kept on purpose and a missing source are no failed save; any
+    // other failure left the target as it was.
+    const DWORD source = GetFileAttributesA(from.c_str());
+    if (!(failIfExists && existed) && source != INVALID_FILE_ATTRIBUTES &&
+        !(source & FILE_ATTRIBUTE_DIRECTORY))
+        LOG(0) << "cannot save " << to;
+    return false;
 }
 
 bool ApplicationWin32::saveToDesktop(const ph::string& relPath, bool failIfExists)

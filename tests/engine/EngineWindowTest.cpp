@@ -170,6 +170,22 @@ TEST_F(EngineWindow, ProgramLogHasTheBannerAsInformationAndFailuresAsWarnings)
     EXPECT_EQ(finishing, 1) << programLog.Text();
 }
 
+// A snapshot goes to the named file, or says in the log that it could not be
+// saved there.
+TEST_F(EngineWindow, ASnapshotThatCannotBeSavedSaysSo)
+{
+    const std::string saved = TempFolder() + "snapshot.bmp";
+    const std::string unsaved = TempFolder() + "no/such/folder/snapshot.bmp";
+    eng->System_Snapshot(saved.c_str());
+    eng->System_Snapshot(unsaved.c_str());
+    std::ifstream in(saved, std::ios::binary);
+    char magic[2] = {0, 0};
+    in.read(magic, 2);
+    EXPECT_EQ(std::string(magic, 2), "BM");
+    EXPECT_EQ(programLog.ErrorLines(), std::vector<std::string>{"cannot save " + unsaved});
+    std::remove(saved.c_str());
+}
+
 TEST_F(EngineWindow, KeysArriveAsVirtualKeysWithCharacters)
 {
     PushKey(SDL_SCANCODE_LSHIFT, true);

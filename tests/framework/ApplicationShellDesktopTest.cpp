@@ -5,6 +5,7 @@
 
 #include "platform/win32/Win32Shell.h"
 #include "tests/framework/ApplicationShellTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestLog.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -177,10 +179,36 @@ TEST_F(ShellDesktop, CopiesGoToTheDesktopAndDocumentsUnderTheirOwnName)
         EXPECT_FALSE((shell.*t.save)(scratch.Rel("art/missing.txt"), false));
         EXPECT_FALSE((shell.*t.save)(scratch.Rel("art/"), false));
     }
+    // A copy kept on purpose and a source that is not there are no failed save.
+    EXPECT_EQ(log.ErrorLines(), std::vector<std::string>{});
 
     fs::remove_all(home + "/Desktop");
     EXPECT_FALSE(shell.saveToDesktop(scratch.Rel("art/poster.txt"), false)) << "no desktop folder";
     EXPECT_FALSE(fs::exists(home + "/Desktop"));
+}
+
+// A copy that does not fit leaves the copy that was there as it was, and says
+// so in the log.
+TEST_F(ShellDesktop, ACopyThatDoesNotFitLeavesTheCopyThatWasThere)
+{
+    ExeFolderScratch scratch;
+    scratch.Write("art/poster.txt", std::string(100000, 'p'));
+    const std::string copy = home + "/Documents/poster.txt";
+    std::ofstream(copy) << "the poster that was there";
+    bool saved = true;
+    {
+        // Room for the log's own lines, not for the copy.
+        testing_support::FileSizeLimit limit(50000);
+        ASSERT_TRUE(limit.IsSet());
+        saved = shell.saveToDocuments(scratch.Rel("art/poster.txt"), false);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFile(copy), "the poster that was there");
+    EXPECT_EQ(log.ErrorLines(), std::vector<std::string>{"cannot save " + copy});
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(home + "/Documents"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"poster.txt"});
 }
 
 TEST_F(ShellDesktop, CopiesOfFilesOutsideTheGameFolderAreRefused)
