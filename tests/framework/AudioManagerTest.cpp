@@ -107,6 +107,19 @@ protected:
 
     bool Logged(const std::string& text) const { return log.Text().find(text) != std::string::npos; }
 
+    // Returns once the audio thread has mixed after the call: a track started
+    // now has moved. A held track that has not moved by then stays held.
+    void WaitForAMix()
+    {
+        files.Tone("witness.wav", 3.0);
+        wf::AudioTrack* witness = audio.addSound("witness", "witness.wav");
+        ASSERT_NE(witness, nullptr);
+        witness->Play();
+        PlayFor(*witness, 0.001f);
+        ASSERT_GT(witness->GetPosition(), 0.0f);
+        witness->Stop();
+    }
+
     testing_support::TestLog log;
     SoundFolder files;
     wf::AudioManagerImpl audio;
@@ -181,17 +194,24 @@ TEST_F(AudioManagerTest, PauseSavesThePositionStopWhilePausedIsIgnoredAndPlayRes
     // Seconds, not whole seconds: a fraction of the first one.
     EXPECT_GT(saved, 0.0f);
     EXPECT_LT(saved, 1.0f);
-    std::this_thread::sleep_for(30ms);
+    WaitForAMix();
     EXPECT_FLOAT_EQ(track->GetPosition(), saved);
 
     track->Stop();
     EXPECT_TRUE(track->IsPaused());
     EXPECT_FLOAT_EQ(track->GetPosition(), saved);
+    const auto resumedAt = std::chrono::steady_clock::now();
     track->Play();
+    const float resumed = track->GetPosition();
+    const std::chrono::duration<float> since = std::chrono::steady_clock::now() - resumedAt;
     EXPECT_TRUE(track->IsPlaying());
     EXPECT_FALSE(track->IsPaused());
-    EXPECT_GE(track->GetPosition(), saved);
-    EXPECT_LT(track->GetPosition(), saved + 0.5f);
+    // On from where it was held: no further than the time the call took, and
+    // a mix or two that may fall between Pause's reading of the position and
+    // its stop, or run ahead of the clock.
+    constexpr float kMixes = 0.05f;
+    EXPECT_GE(resumed, saved - kMixes);
+    EXPECT_LT(resumed, saved + since.count() + kMixes);
 
     track->Stop(); // no fade: halted at the start
     EXPECT_FALSE(track->IsPlaying());
@@ -221,7 +241,7 @@ TEST_F(AudioManagerTest, PauseAllHoldsExactlyThePlayingTracksUntilResumeAll)
     EXPECT_FALSE(paused->IsPausedByManager());
     const float held = music->GetPosition();
     EXPECT_GT(held, 0.0f);
-    std::this_thread::sleep_for(30ms);
+    WaitForAMix();
     EXPECT_FLOAT_EQ(music->GetPosition(), held);
 
     audio.ResumeAll();

@@ -154,6 +154,25 @@ bool WaitUntilPastTheStart(audiere::OutputStream& stream, std::chrono::milliseco
     return true;
 }
 
+// Waits for a playing stream to come round from its end to its start `times`
+// times; false when it has not after `limit`.
+bool WaitUntilComeRound(audiere::OutputStream& stream, int times, std::chrono::milliseconds limit = 3000ms)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int last = stream.getPosition();
+    while (times > 0)
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(5ms);
+        const int now = stream.getPosition();
+        if (now < last)
+            --times;
+        last = now;
+    }
+    return true;
+}
+
 using testing_support::ScopedEnv;
 
 constexpr int kWav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
@@ -348,16 +367,32 @@ class AudiereStream : public testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        const std::string path = m_dir.File("tone.wav");
-        ASSERT_TRUE(WriteClip(path, kWav, m_clip));
+        ASSERT_TRUE(WriteClip(m_path, kWav, m_clip));
         m_device = audiere::OpenDevice("sdl");
         ASSERT_TRUE(m_device);
         EXPECT_STREQ("sdl", m_device->getName());
-        m_stream = audiere::OpenSound(m_device, audiere::OpenSampleSource(path.c_str()), GetParam());
+        m_stream = OpenAnother();
         ASSERT_TRUE(m_stream);
     }
 
+    audiere::OutputStreamPtr OpenAnother()
+    {
+        return audiere::OpenSound(m_device, audiere::OpenSampleSource(m_path.c_str()), GetParam());
+    }
+
+    // Returns once the device's mixer has run after the call: a stream of
+    // the same clip, started now, has moved.
+    void WaitForAMix()
+    {
+        const audiere::OutputStreamPtr witness = OpenAnother();
+        ASSERT_TRUE(witness);
+        witness->play();
+        ASSERT_TRUE(WaitUntilPastTheStart(*witness));
+        witness->stop();
+    }
+
     TempDir m_dir;
+    const std::string m_path = m_dir.File("tone.wav");
     const Clip m_clip = Square(2, 44100, 4410, 8000); // 0.1 s
     audiere::AudioDevicePtr m_device;
     audiere::OutputStreamPtr m_stream;
@@ -383,7 +418,7 @@ TEST_P(AudiereStream, RepeatPlaysOnPastTheEnd)
     m_stream->setRepeat(true);
     EXPECT_TRUE(m_stream->getRepeat());
     m_stream->play();
-    std::this_thread::sleep_for(350ms); // more than three lengths
+    EXPECT_TRUE(WaitUntilComeRound(*m_stream, 3));
     EXPECT_TRUE(m_stream->isPlaying());
     EXPECT_LT(m_stream->getPosition(), m_clip.Frames());
     m_stream->setRepeat(false);
@@ -399,7 +434,7 @@ TEST_P(AudiereStream, StopKeepsThePositionAndResetRewinds)
     const int stoppedAt = m_stream->getPosition();
     EXPECT_GT(stoppedAt, 0);
     EXPECT_LT(stoppedAt, m_clip.Frames());
-    std::this_thread::sleep_for(30ms);
+    WaitForAMix();
     EXPECT_EQ(stoppedAt, m_stream->getPosition());
     m_stream->reset();
     EXPECT_EQ(0, m_stream->getPosition());
@@ -487,7 +522,7 @@ TEST(AudiereDevice, StreamsOutliveTheDeviceReferenceAndCanBeDroppedWhilePlaying)
     device = nullptr;
     kept->play();
     dropped->play();
-    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(WaitUntilPastTheStart(*dropped));
     dropped = nullptr;
     EXPECT_TRUE(WaitUntilStopped(*kept));
 }
