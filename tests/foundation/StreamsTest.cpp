@@ -1,4 +1,5 @@
 #include "foundation/Streams.h"
+#include "foundation/EngineContext.h"
 #include "foundation/FileReader.h"
 #include "foundation/FileSystem.h"
 #include "foundation/FileWriter.h"
@@ -94,6 +95,14 @@ std::string WithTrailer(const std::string& bytes)
         out += static_cast<char>((crc >> (8 * i)) & 0xFF);
     return out;
 }
+
+// The log of one case, at a fresh process's verbosity (errors only):
+// an earlier case of the same process may have left it quieter.
+class CaseLog : public testing_support::TestLog
+{
+public:
+    CaseLog() { EngineContext::logVerbosity = 0; }
+};
 
 // A checksummed writer from the file system, as the profile serializer makes it.
 ph::FileWriter* OpenProfileWriter(const std::string& path)
@@ -296,8 +305,9 @@ TEST(ProfileStreams, AWriterThatFailsAtAnyStepLeavesThePreviousFileWhole)
         const std::string path = dir / "profile";
         const std::string old = WithTrailer("the player's progress");
         WriteFile(path, old);
-        testing_support::TestLog log;
-        ph::FileWriter* writer = static_cast<ph::FileWriter*>(ph::FileSystem::Instance()->OpenOutput(path, true));
+        CaseLog log;
+        ph::FileWriter* writer =
+            static_cast<ph::FileWriter*>(ph::FileSystem::Instance()->OpenOutput(path, true));
         writer->SetChecksum(c.checksum);
         std::vector<int> written;
         {
@@ -324,7 +334,7 @@ TEST(ProfileStreams, AWriterThatFailsAtAnyStepLeavesThePreviousFileWhole)
 
 TEST(ReadString, RecordsAndBadLengths)
 {
-    testing_support::TestLog log;
+    CaseLog log;
     struct Case
     {
         std::string bytes;
