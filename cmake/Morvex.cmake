@@ -69,13 +69,15 @@ function(morvex_test name)
     MORVEX_LABEL ${ARG_LABEL})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL})
   # The whole binary in one process too, as a developer runs it: no case may
-  # lean on a process of its own.
+  # lean on a process of its own. Shuffled, so that no case leans on the one
+  # before it either; the seed is fixed (and printed at the top of the log),
+  # so that a failing order runs again with --gtest_random_seed.
   # Leaks are checked case by case above; the leak checker's stop-the-world
   # tracer, run once over the threads of hundreds of cases, can itself crash
   # on a loaded machine.
   add_test(NAME ${name}_whole
     COMMAND /usr/bin/env MORVEX_HEADLESS=1 SDL_AUDIODRIVER=dummy ${ARG_ENV} ASAN_OPTIONS=detect_leaks=0
-            $<TARGET_FILE:${name}>)
+            $<TARGET_FILE:${name}> --gtest_shuffle --gtest_random_seed=${MORVEX_SHUFFLE_SEED})
   set_tests_properties(${name}_whole PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
