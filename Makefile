@@ -4,8 +4,14 @@
 #   make bench  release build, run the benchmarks
 #   make fuzz   build the fuzz targets with clang's libFuzzer, run each for
 #               FUZZ_SECONDS (FUZZ_TARGETS picks some: "zip ini")
+#   JOBS=N      parallel jobs; by default as many as the cores, but no more
+#               than available memory / 1.5 GB (a sanitizer compile takes 1 GB)
 BUILD  ?= build
-JOBS   ?= $(shell nproc 2>/dev/null || echo 4)
+ifeq ($(origin JOBS),undefined)
+JOBS := $(shell cat /proc/meminfo 2>/dev/null | awk -v cores="$$(nproc 2>/dev/null || echo 1)" \
+	'/^MemAvailable:/ { jobs = int($$2 / 1572864); if (jobs > cores) jobs = cores } \
+	 END { if (jobs == "") jobs = cores; print (jobs < 1 ? 1 : jobs) }')
+endif
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 LUABIND = $(abspath $(BUILD))/deps/luabind51
@@ -16,7 +22,7 @@ CMAKE_COMMON = -DLUABIND51_ROOT=$(LUABIND)
 all: release
 
 setup:
-	@bash tools/setup.sh $(BUILD)
+	@JOBS=$(JOBS) bash tools/setup.sh $(BUILD)
 
 asan: setup
 	@cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DMORVEX_SANITIZE=ON $(CMAKE_COMMON) >/dev/null

@@ -4,6 +4,7 @@
 # step is skipped when its result is already there.
 #
 #   tools/setup.sh [BUILD_DIR]      (default: build)
+#   JOBS=N compiles luabind N files at a time (default: the cores; make passes its own)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +13,7 @@ mkdir -p "$build"
 build=$(cd "$build" && pwd)
 cache=$build/deps
 prefix=$cache/luabind51
-jobs=$(nproc 2>/dev/null || echo 4)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 packages=(
   build-essential cmake pkg-config dpkg-dev
