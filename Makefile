@@ -6,12 +6,14 @@
 #               FUZZ_SECONDS (FUZZ_TARGETS picks some: "zip ini")
 #   JOBS=N      parallel jobs; by default as many as the cores, but no more
 #               than available memory / 1.5 GB (a sanitizer compile takes 1 GB)
+#   WERROR=OFF  let warnings pass in the sanitizer build (ON by default)
 BUILD  ?= build
 ifeq ($(origin JOBS),undefined)
 JOBS := $(shell cat /proc/meminfo 2>/dev/null | awk -v cores="$$(nproc 2>/dev/null || echo 1)" \
 	'/^MemAvailable:/ { jobs = int($$2 / 1572864); if (jobs > cores) jobs = cores } \
 	 END { if (jobs == "") jobs = cores; print (jobs < 1 ? 1 : jobs) }')
 endif
+WERROR ?= ON
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 LUABIND = $(abspath $(BUILD))/deps/luabind51
@@ -25,7 +27,7 @@ setup:
 	@JOBS=$(JOBS) bash tools/setup.sh $(BUILD)
 
 asan: setup
-	@cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DMORVEX_SANITIZE=ON $(CMAKE_COMMON) >/dev/null
+	@cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DMORVEX_SANITIZE=ON -DMORVEX_WERROR=$(WERROR) $(CMAKE_COMMON) >/dev/null
 	@cmake --build $(BUILD)/asan -j$(JOBS)
 
 release: setup
