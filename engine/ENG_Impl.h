@@ -7,6 +7,7 @@
 #include "engine/GfxCounters.h"
 #include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32System.h"
+#include "platform/win32/Win32Window.h"
 
 #include <deque>
 #include <string>
@@ -196,6 +197,23 @@ public:
     void UpdatePowerStatus();
     void SetupWindowStyle();
     uint32_t DoFramePacing(uint32_t measured, engPacingState* record, uint32_t fixed);
+
+    // The steps of the window start-up, shared by the engine's own start-up
+    // and the application shell's, each road with its own window procedure
+    // and its own failure lines.
+    static constexpr const char* kWindowClass = "ENG__WNDCLASS";
+    // Registers kWindowClass for the module with the given window procedure.
+    bool RegisterWindowClass(HMODULE module, WNDPROC procedure);
+    void UnregisterWindowClass(HMODULE module);
+    // The windowed and full-screen rectangles and styles for the screen size;
+    // with a parent window the window is its child, and windowed.
+    void ComputeWindowGeometry();
+    // The window in the current mode, with the rectangles computed above.
+    HWND CreateEngineWindow(HMODULE module, const std::string& windowTitle);
+    // 1 ms timer resolution, the random seed 0 and the power status.
+    void StartTimingAndPower();
+    // The frame clock from now: time 0, the counters and the loop depth 0.
+    void ResetClock();
     // The first half of the engine's own start-up: window class, window,
     // timer, power status and input, everything but the device and sound.
     bool OpenWindow();

@@ -10,7 +10,6 @@
 namespace
 {
 
-const char* const kWindowClass = "ENG__WNDCLASS";
 const float kMaxDelta = 0.2f;    // seconds; a longer frame is a stall
 const float kStallDelta = 0.01f; // what a stall counts as without a fixed frame time
 
@@ -196,67 +195,53 @@ bool ENG_Impl::System_Initiate()
         return false;
     }
     SoundInit();
-    time = 0;
-    frameStart = fpsStart = timeGetTime();
-    elapsed = 0;
-    frameCounter = fps = 0;
-    loopDepth = 0;
+    ResetClock();
     return true;
 }
 
 bool ENG_Impl::OpenWindow()
 {
-    WNDCLASSA wc = {};
-    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
-    wc.lpfnWndProc = &ENG_Impl::WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hIcon = iconName ? LoadIconA(instance, iconName) : LoadIconA(nullptr, IDI_APPLICATION);
-    wc.lpszClassName = kWindowClass;
-    if (!RegisterClassA(&wc))
+    if (!RegisterWindowClass(instance, &ENG_Impl::WindowProc))
     {
         PostError("Can't register window class");
         return false;
     }
-
-    const int width = screenWidth + GetSystemMetrics(SM_CXDLGFRAME) * 2;
-    const int height = screenHeight + GetSystemMetrics(SM_CYDLGFRAME) * 2 + GetSystemMetrics(SM_CYCAPTION);
-    windowedRect.left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    windowedRect.top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    windowedRect.right = windowedRect.left + width;
-    windowedRect.bottom = windowedRect.top + height;
-    windowedStyle = static_cast<LONG>(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE);
-    fullscreenRect = {0, 0, screenWidth, screenHeight};
-    fullscreenStyle = static_cast<LONG>(WS_POPUP | WS_VISIBLE);
-
-    HWND hwnd = nullptr;
-    if (windowed)
-        hwnd = CreateWindowExA(0, kWindowClass, title.c_str(), static_cast<DWORD>(windowedStyle),
-                               windowedRect.left, windowedRect.top, width, height, parentWindow, nullptr,
-                               instance, nullptr);
-    else
-        hwnd =
-            CreateWindowExA(WS_EX_TOPMOST, kWindowClass, title.c_str(), static_cast<DWORD>(fullscreenStyle),
-                            0, 0, screenWidth, screenHeight, nullptr, nullptr, instance, nullptr);
+    ComputeWindowGeometry();
+    HWND hwnd = CreateEngineWindow(instance, title);
     if (!hwnd)
     {
         PostError("Can't create window");
-        UnregisterClassA(kWindowClass, instance);
+        UnregisterWindowClass(instance);
         return false;
     }
     window = hwnd;
     ShowWindow(window, SW_SHOW);
 
-    timeBeginPeriod(1);
-    Random_Seed(0);
-    kernel32Module = LoadLibraryA("kernel32.dll");
-    if (kernel32Module)
-        getPowerStatusProc = reinterpret_cast<GetSystemPowerStatusProc>(
-            GetProcAddress(kernel32Module, "GetSystemPowerStatus"));
-    UpdatePowerStatus();
+    StartTimingAndPower();
     InputInit();
     frameStart = fpsStart = timeGetTime();
     return true;
+}
+
+void ENG_Impl::StartTimingAndPower()
+{
+    timeBeginPeriod(1);
+    Random_Seed(0);
+    kernel32Module = LoadLibraryA("kernel32.dll");
+    getPowerStatusProc = kernel32Module ? reinterpret_cast<GetSystemPowerStatusProc>(
+                                              GetProcAddress(kernel32Module, "GetSystemPowerStatus"))
+                                        : nullptr;
+    UpdatePowerStatus();
+}
+
+void ENG_Impl::ResetClock()
+{
+    time = 0;
+    frameStart = fpsStart = timeGetTime();
+    frameCounter = 0;
+    elapsed = 0;
+    fps = 0;
+    loopDepth = 0;
 }
 
 void ENG_Impl::System_Shutdown()
@@ -282,6 +267,6 @@ void ENG_Impl::System_Shutdown()
         DestroyWindow(window);
         window = nullptr;
     }
-    UnregisterClassA(kWindowClass, instance);
+    UnregisterWindowClass(instance);
     LogInfo("The End.");
 }

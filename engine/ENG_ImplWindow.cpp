@@ -1,11 +1,76 @@
-// What the engine does to its window: painting black, focus changes, the
-// windowed/full-screen switch, placement, power status, and its own window
-// procedure (the application shell installs its own instead).
+// What the engine does to its window: the window class, the geometry and the
+// window itself, painting black, focus changes, the windowed/full-screen
+// switch, placement, power status, and its own window procedure (the
+// application shell installs its own instead).
 #include "engine/ENG_Impl.h"
 
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Window.h"
+
+namespace
+{
+
+const UINT kClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
+const LONG kWindowedStyle =
+    static_cast<LONG>(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+const LONG kFullscreenStyle = static_cast<LONG>(WS_POPUP | WS_VISIBLE);
+const LONG kChildStyle = static_cast<LONG>(WS_CHILD | WS_VISIBLE);
+
+} // namespace
+
+bool ENG_Impl::RegisterWindowClass(HMODULE module, WNDPROC procedure)
+{
+    WNDCLASSA wc = {};
+    wc.style = kClassStyle;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = module;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hIcon = iconName ? LoadIconA(module, iconName) : LoadIconA(nullptr, IDI_APPLICATION);
+    wc.lpszClassName = kWindowClass;
+    return RegisterClassA(&wc) != 0;
+}
+
+void ENG_Impl::UnregisterWindowClass(HMODULE module)
+{
+    UnregisterClassA(kWindowClass, module);
+}
+
+void ENG_Impl::ComputeWindowGeometry()
+{
+    const int width = screenWidth + GetSystemMetrics(SM_CXDLGFRAME) * 2;
+    const int height = screenHeight + GetSystemMetrics(SM_CYDLGFRAME) * 2 + GetSystemMetrics(SM_CYCAPTION);
+    windowedRect.left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    windowedRect.top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    windowedRect.right = windowedRect.left + width;
+    windowedRect.bottom = windowedRect.top + height;
+    windowedStyle = kWindowedStyle;
+    fullscreenRect = {0, 0, screenWidth, screenHeight};
+    fullscreenStyle = kFullscreenStyle;
+    if (parentWindow)
+    {
+        windowedRect = {0, 0, width, height};
+        windowedStyle = kChildStyle;
+        windowed = true;
+    }
+}
+
+HWND ENG_Impl::CreateEngineWindow(HMODULE module, const std::string& windowTitle)
+{
+    if (windowed)
+    {
+        const RECT& r = windowedRect;
+        return CreateWindowExA(0, kWindowClass, windowTitle.c_str(), static_cast<DWORD>(windowedStyle),
+                               r.left, r.top, r.right - r.left, r.bottom - r.top, parentWindow, nullptr,
+                               module, nullptr);
+    }
+    // Made at the full-screen size at once: the device is created on this
+    // window before the engine places it, and a window of no size would give
+    // it a surface of one pixel until then.
+    return CreateWindowExA(WS_EX_TOPMOST, kWindowClass, windowTitle.c_str(),
+                           static_cast<DWORD>(fullscreenStyle), 0, 0, screenWidth, screenHeight, nullptr,
+                           nullptr, module, nullptr);
+}
 
 void ENG_Impl::PaintBlack(HWND hwnd)
 {

@@ -16,13 +16,6 @@ namespace wf
 namespace
 {
 
-const char* const kWindowClass = "ENG__WNDCLASS";
-const UINT kClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
-const LONG kWindowedStyle =
-    static_cast<LONG>(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
-const LONG kFullscreenStyle = static_cast<LONG>(WS_POPUP | WS_VISIBLE);
-const LONG kChildStyle = static_cast<LONG>(WS_CHILD | WS_VISIBLE);
-
 void LogSystem()
 {
     SYSTEMTIME now;
@@ -38,78 +31,6 @@ void LogSystem()
     GlobalMemoryStatus(&memory);
     LOG(2) << ph::Format("Memory: %ldK total, %ldK free", static_cast<long>(memory.dwTotalPhys / 1024),
                          static_cast<long>(memory.dwAvailPhys / 1024));
-}
-
-bool RegisterWindowClass(ENG_Impl* eng, HMODULE module)
-{
-    WNDCLASSA wc = {};
-    wc.style = kClassStyle;
-    wc.lpfnWndProc = &ApplicationWin32::WindowProc;
-    wc.hInstance = module;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hIcon = eng->iconName ? LoadIconA(module, eng->iconName) : LoadIconA(nullptr, IDI_APPLICATION);
-    wc.lpszClassName = kWindowClass;
-    return RegisterClassA(&wc) != 0;
-}
-
-// The windowed and full-screen rectangles and styles, as the engine places
-// the window when the mode changes.
-void ComputeWindowGeometry(ENG_Impl* eng)
-{
-    const int width = eng->screenWidth + GetSystemMetrics(SM_CXDLGFRAME) * 2;
-    const int height =
-        eng->screenHeight + GetSystemMetrics(SM_CYDLGFRAME) * 2 + GetSystemMetrics(SM_CYCAPTION);
-    eng->windowedRect.left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    eng->windowedRect.top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    eng->windowedRect.right = eng->windowedRect.left + width;
-    eng->windowedRect.bottom = eng->windowedRect.top + height;
-    eng->windowedStyle = kWindowedStyle;
-    eng->fullscreenRect = {0, 0, eng->screenWidth, eng->screenHeight};
-    eng->fullscreenStyle = kFullscreenStyle;
-    if (eng->parentWindow)
-    {
-        eng->windowedRect = {0, 0, width, height};
-        eng->windowedStyle = kChildStyle;
-        eng->windowed = true;
-    }
-}
-
-HWND CreateEngineWindow(ENG_Impl* eng, HMODULE module, const ph::string& title)
-{
-    if (eng->windowed)
-    {
-        const RECT& r = eng->windowedRect;
-        return CreateWindowExA(0, kWindowClass, title.c_str(), static_cast<DWORD>(eng->windowedStyle), r.left,
-                               r.top, r.right - r.left, r.bottom - r.top, eng->parentWindow, nullptr, module,
-                               nullptr);
-    }
-    // Made at the full-screen size at once: the device is created on this
-    // window before the engine places it, and a window of no size would give
-    // it a surface of one pixel until then.
-    return CreateWindowExA(WS_EX_TOPMOST, kWindowClass, title.c_str(),
-                           static_cast<DWORD>(eng->fullscreenStyle), 0, 0, eng->screenWidth,
-                           eng->screenHeight, nullptr, nullptr, module, nullptr);
-}
-
-void StartTimingAndPower(ENG_Impl* eng)
-{
-    timeBeginPeriod(1);
-    eng->Random_Seed(0);
-    eng->kernel32Module = LoadLibraryA("kernel32.dll");
-    eng->getPowerStatusProc = eng->kernel32Module ? reinterpret_cast<GetSystemPowerStatusProc>(GetProcAddress(
-                                                        eng->kernel32Module, "GetSystemPowerStatus"))
-                                                  : nullptr;
-    eng->UpdatePowerStatus();
-}
-
-void ResetClock(ENG_Impl* eng)
-{
-    eng->time = 0;
-    eng->frameStart = eng->fpsStart = timeGetTime();
-    eng->frameCounter = 0;
-    eng->elapsed = 0;
-    eng->fps = 0;
-    eng->loopDepth = 0;
 }
 
 } // namespace
@@ -149,25 +70,25 @@ bool ApplicationWin32::Init()
         LOG(0) << "System start without an engine core";
         return false;
     }
-    if (!RegisterWindowClass(eng, m_moduleHandle))
+    if (!eng->RegisterWindowClass(m_moduleHandle, &ApplicationWin32::WindowProc))
     {
         LOG(2) << "Can't register window class";
         return false;
     }
-    ComputeWindowGeometry(eng);
-    m_windowHandle = CreateEngineWindow(eng, m_moduleHandle, GetTitle());
+    eng->ComputeWindowGeometry();
+    m_windowHandle = eng->CreateEngineWindow(m_moduleHandle, GetTitle());
     if (!m_windowHandle)
     {
         LOG(2) << "Can't create window";
         // A later start-up must be able to register the class again.
-        UnregisterClassA(kWindowClass, m_moduleHandle);
+        eng->UnregisterWindowClass(m_moduleHandle);
         return false;
     }
     eng->PaintBlack(m_windowHandle);
     ShowWindow(m_windowHandle, SW_SHOW);
     eng->window = m_windowHandle;
 
-    StartTimingAndPower(eng);
+    eng->StartTimingAndPower();
     eng->InputInit();
     if (!eng->GfxInit())
     {
@@ -178,7 +99,7 @@ bool ApplicationWin32::Init()
     }
     CheckResolution();
     eng->PaintBlack(m_windowHandle);
-    ResetClock(eng);
+    eng->ResetClock();
     return true;
 }
 
