@@ -219,6 +219,14 @@ public:
     bool OpenWindow();
     // The engine's own window procedure; the shell installs its own instead.
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+    // The messages that both window procedures handle alike: creation and
+    // destruction, the cursor, key releases and the mouse buttons and wheel.
+    // True, with the procedure's answer in `answer`, when msg is one of them.
+    bool HandleCommonMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& answer);
+    // Queues a key press: the virtual key, the scan code (bits 16-23 of
+    // lparam), the repeat flag when the key was already down (bit 30), and no
+    // position.
+    void QueueKeyDown(WPARAM key, LPARAM lparam);
 
     // Input (ENG_ImplInput.cpp).
     void InputInit();

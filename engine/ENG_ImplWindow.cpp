@@ -141,27 +141,103 @@ void ENG_Impl::SetupWindowStyle()
                  r.bottom - r.top, SWP_FRAMECHANGED);
 }
 
+namespace
+{
+
+int ScanCode(LPARAM lparam)
+{
+    return static_cast<int>((lparam >> 16) & 0xFF);
+}
+
+// The button of a mouse-button message (down, up or double click).
+int ButtonOf(UINT msg)
+{
+    switch (msg)
+    {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+        return VK_LBUTTON;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+        return VK_RBUTTON;
+    default:
+        return VK_MBUTTON;
+    }
+}
+
+} // namespace
+
+void ENG_Impl::QueueKeyDown(WPARAM key, LPARAM lparam)
+{
+    BuildEvent(static_cast<int>(key), ENG_EVENT_KEYDOWN, ScanCode(lparam),
+               (lparam & (static_cast<LPARAM>(1) << 30)) ? ENG_EVENTFLAG_REPEAT : 0, -1, -1);
+}
+
+bool ENG_Impl::HandleCommonMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& answer)
+{
+    const int x = GET_X_LPARAM(lparam);
+    const int y = GET_Y_LPARAM(lparam);
+    answer = 0;
+    switch (msg)
+    {
+    case WM_CREATE:
+        return true;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return true;
+    case WM_SETCURSOR:
+        if (active && LOWORD(lparam) == HTCLIENT && hideMouse)
+            SetCursor(nullptr);
+        else
+            SetCursor(cursor);
+        return true;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        BuildEvent(static_cast<int>(wparam), ENG_EVENT_KEYUP, ScanCode(lparam), 0, -1, -1);
+        return true;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        SetFocus(hwnd);
+        BuildEvent(ButtonOf(msg), ENG_EVENT_MBUTTONDOWN, 0, 0, x, y);
+        return true;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+        BuildEvent(ButtonOf(msg), ENG_EVENT_MBUTTONDOWN, 0, ENG_EVENTFLAG_REPEAT, x, y);
+        return true;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        BuildEvent(ButtonOf(msg), ENG_EVENT_MBUTTONUP, 0, 0, x, y);
+        return true;
+    case WM_MOUSEWHEEL:
+        // Screen coordinates: BuildEvent turns them into the window's own.
+        BuildEvent(GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA, ENG_EVENT_MOUSEWHEEL, 0, 0, x, y);
+        return true;
+    default:
+        return false;
+    }
+}
+
 LRESULT CALLBACK ENG_Impl::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 {
     ENG_Impl* eng = EngineContext::engineInstance;
     if (!eng)
         return DefWindowProcA(hwnd, msg, wparam, lparam);
-    const int x = GET_X_LPARAM(lparam);
-    const int y = GET_Y_LPARAM(lparam);
-    const int scan = static_cast<int>((lparam >> 16) & 0xFF);
+    LRESULT answer = 0;
+    if (eng->HandleCommonMessage(hwnd, msg, wparam, lparam, answer))
+        return answer;
     switch (msg)
     {
-    case WM_CREATE:
-        return 0;
     case WM_PAINT:
         if (eng->d3d && eng->renderFunc && eng->windowed)
             eng->renderFunc();
         else
             eng->PaintBlack(hwnd);
         break;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
     case WM_ACTIVATE:
     {
         const bool isActive = LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0;
@@ -169,12 +245,6 @@ LRESULT CALLBACK ENG_Impl::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM
             eng->FocusChange(isActive);
         return 0;
     }
-    case WM_SETCURSOR:
-        if (eng->active && LOWORD(lparam) == HTCLIENT && eng->hideMouse)
-            SetCursor(nullptr);
-        else
-            SetCursor(eng->cursor);
-        return 0;
     case WM_SYSKEYDOWN:
         if (wparam == VK_F4)
         {
@@ -187,16 +257,10 @@ LRESULT CALLBACK ENG_Impl::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM
             eng->ToggleFullscreen();
             return 0;
         }
-        eng->BuildEvent(static_cast<int>(wparam), ENG_EVENT_KEYDOWN, scan,
-                        (lparam & (1 << 30)) ? ENG_EVENTFLAG_REPEAT : 0, -1, -1);
+        eng->QueueKeyDown(wparam, lparam);
         return 0;
     case WM_KEYDOWN:
-        eng->BuildEvent(static_cast<int>(wparam), ENG_EVENT_KEYDOWN, scan,
-                        (lparam & (1 << 30)) ? ENG_EVENTFLAG_REPEAT : 0, -1, -1);
-        return 0;
-    case WM_SYSKEYUP:
-    case WM_KEYUP:
-        eng->BuildEvent(static_cast<int>(wparam), ENG_EVENT_KEYUP, scan, 0, -1, -1);
+        eng->QueueKeyDown(wparam, lparam);
         return 0;
     case WM_SYSCOMMAND:
         if ((wparam & 0xFFF0) == SC_CLOSE)
@@ -206,41 +270,8 @@ LRESULT CALLBACK ENG_Impl::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM
             eng->active = false;
         }
         break;
-    case WM_LBUTTONDOWN:
-        SetFocus(hwnd);
-        eng->BuildEvent(VK_LBUTTON, ENG_EVENT_MBUTTONDOWN, 0, 0, x, y);
-        return 0;
-    case WM_RBUTTONDOWN:
-        SetFocus(hwnd);
-        eng->BuildEvent(VK_RBUTTON, ENG_EVENT_MBUTTONDOWN, 0, 0, x, y);
-        return 0;
-    case WM_MBUTTONDOWN:
-        SetFocus(hwnd);
-        eng->BuildEvent(VK_MBUTTON, ENG_EVENT_MBUTTONDOWN, 0, 0, x, y);
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        eng->BuildEvent(VK_LBUTTON, ENG_EVENT_MBUTTONDOWN, 0, ENG_EVENTFLAG_REPEAT, x, y);
-        return 0;
-    case WM_RBUTTONDBLCLK:
-        eng->BuildEvent(VK_RBUTTON, ENG_EVENT_MBUTTONDOWN, 0, ENG_EVENTFLAG_REPEAT, x, y);
-        return 0;
-    case WM_MBUTTONDBLCLK:
-        eng->BuildEvent(VK_MBUTTON, ENG_EVENT_MBUTTONDOWN, 0, ENG_EVENTFLAG_REPEAT, x, y);
-        return 0;
-    case WM_LBUTTONUP:
-        eng->BuildEvent(VK_LBUTTON, ENG_EVENT_MBUTTONUP, 0, 0, x, y);
-        return 0;
-    case WM_RBUTTONUP:
-        eng->BuildEvent(VK_RBUTTON, ENG_EVENT_MBUTTONUP, 0, 0, x, y);
-        return 0;
-    case WM_MBUTTONUP:
-        eng->BuildEvent(VK_MBUTTON, ENG_EVENT_MBUTTONUP, 0, 0, x, y);
-        return 0;
     case WM_MOUSEMOVE:
-        eng->BuildEvent(0, ENG_EVENT_MOUSEMOVE, 0, 0, x, y);
-        return 0;
-    case WM_MOUSEWHEEL:
-        eng->BuildEvent(GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA, ENG_EVENT_MOUSEWHEEL, 0, 0, x, y);
+        eng->BuildEvent(0, ENG_EVENT_MOUSEMOVE, 0, 0, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
         return 0;
     case WM_SIZE:
         if (eng->parentWindow && wparam == SIZE_RESTORED)

@@ -17,15 +17,9 @@ namespace
 const LRESULT kWantsAllKeys = DLGC_WANTARROWS | DLGC_WANTALLKEYS;
 const LPARAM kWasDownBit = static_cast<LPARAM>(1) << 30;
 const float kReturnDelay = 1.0f; // seconds after the window is active again
-const int kNoPosition = -1;
 
 // The last queued move: a move to the same place queues nothing.
 POINT lastMove = {0, 0};
-
-int ScanCode(LPARAM lParam)
-{
-    return static_cast<int>((lParam >> 16) & 0xFF);
-}
 
 bool IsWindowsKey(WPARAM key)
 {
@@ -37,17 +31,11 @@ bool Held(int key)
     return (GetAsyncKeyState(key) & 0x8000) != 0;
 }
 
+// The Windows keys never reach the game.
 void QueueKeyDown(ENG_Impl* eng, WPARAM key, LPARAM lParam)
 {
-    if (IsWindowsKey(key))
-        return;
-    eng->BuildEvent(static_cast<int>(key), ENG_EVENT_KEYDOWN, ScanCode(lParam),
-                    (lParam & kWasDownBit) ? ENG_EVENTFLAG_REPEAT : 0, kNoPosition, kNoPosition);
-}
-
-void QueueButton(ENG_Impl* eng, int button, int type, int flags, LPARAM lParam)
-{
-    eng->BuildEvent(button, type, 0, flags, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    if (!IsWindowsKey(key))
+        eng->QueueKeyDown(key, lParam);
 }
 
 // After Win+Tab left full screen: once the window is active again it goes
@@ -154,13 +142,11 @@ LRESULT CALLBACK ApplicationWin32::WindowProc(HWND hwnd, UINT message, WPARAM wP
     ENG_Impl* eng = EngineContext::engineInstance;
     if (!eng)
         return DefWindowProcA(hwnd, message, wParam, lParam);
+    LRESULT answer = 0;
+    if (eng->HandleCommonMessage(hwnd, message, wParam, lParam, answer))
+        return answer;
     switch (message)
     {
-    case WM_CREATE:
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
     case WM_SIZE:
         if (eng->d3d && wParam == SIZE_RESTORED)
             eng->Resize(LOWORD(lParam), HIWORD(lParam));
@@ -176,21 +162,10 @@ LRESULT CALLBACK ApplicationWin32::WindowProc(HWND hwnd, UINT message, WPARAM wP
         else
             eng->PaintBlack(hwnd);
         break;
-    case WM_SETCURSOR:
-        if (eng->active && LOWORD(lParam) == HTCLIENT && eng->hideMouse)
-            SetCursor(nullptr);
-        else
-            SetCursor(eng->cursor);
-        return 0;
     case WM_GETDLGCODE:
         return kWantsAllKeys;
     case WM_KEYDOWN:
         QueueKeyDown(eng, wParam, lParam);
-        return 0;
-    case WM_KEYUP:
-    case WM_SYSKEYUP:
-        eng->BuildEvent(static_cast<int>(wParam), ENG_EVENT_KEYUP, ScanCode(lParam), 0, kNoPosition,
-                        kNoPosition);
         return 0;
     case WM_SYSKEYDOWN:
         return SystemKeyDown(eng, hwnd, wParam, lParam);
@@ -198,39 +173,6 @@ LRESULT CALLBACK ApplicationWin32::WindowProc(HWND hwnd, UINT message, WPARAM wP
         return SystemCommand(eng, hwnd, wParam, lParam);
     case WM_MOUSEMOVE:
         return MouseMove(eng, lParam);
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-        SetFocus(hwnd);
-        QueueButton(eng,
-                    message == WM_LBUTTONDOWN   ? VK_LBUTTON
-                    : message == WM_RBUTTONDOWN ? VK_RBUTTON
-                                                : VK_MBUTTON,
-                    ENG_EVENT_MBUTTONDOWN, 0, lParam);
-        return 0;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONUP:
-        QueueButton(eng,
-                    message == WM_LBUTTONUP   ? VK_LBUTTON
-                    : message == WM_RBUTTONUP ? VK_RBUTTON
-                                              : VK_MBUTTON,
-                    ENG_EVENT_MBUTTONUP, 0, lParam);
-        return 0;
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDBLCLK:
-        QueueButton(eng,
-                    message == WM_LBUTTONDBLCLK   ? VK_LBUTTON
-                    : message == WM_RBUTTONDBLCLK ? VK_RBUTTON
-                                                  : VK_MBUTTON,
-                    ENG_EVENT_MBUTTONDOWN, ENG_EVENTFLAG_REPEAT, lParam);
-        return 0;
-    case WM_MOUSEWHEEL:
-        // Screen coordinates: the engine turns them into the window's own.
-        eng->BuildEvent(GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA, ENG_EVENT_MOUSEWHEEL, 0, 0,
-                        GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return 0;
     default:
         break;
     }
