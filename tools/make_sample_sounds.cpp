@@ -197,6 +197,14 @@ int main(int argc, char** argv)
     Thump(locked, 0.12, 0.15, 0.7, 0.3);
     ok &= Write(d + "/sound/locked.ogg", locked);
 
+    // The study's clock, played in a loop: a tick and a softer, lower tock.
+    Samples clock = Silence(1.0);
+    Thump(clock, 0, 0.06, 0.3, 0.7);
+    Tone(clock, 0, 0.05, 2400, 0.12, 60);
+    Thump(clock, 0.5, 0.06, 0.22, 0.7);
+    Tone(clock, 0.5, 0.05, 1800, 0.1, 60);
+    ok &= Write(d + "/sound/clock.ogg", clock);
+
     const std::pair<double, double> a{800, 1200}, e{500, 1800}, i{300, 2300}, o{500, 900}, u{320, 800};
     Samples painting = Silence(1.6);
     Voice(painting, 0.05, {a, o, e, i, a, u, o}, 140, 0.9);

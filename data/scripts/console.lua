@@ -48,8 +48,7 @@ end
 
 ConsoleCommands["hello"] = function(params)
     if Game.room then
-        return Text("CONSOLE_HELLO", Game.profile.name, Text(Game.room:GetName() == "study" and "ROOM_STUDY"
-                                                             or "ROOM_HALL"))
+        return Text("CONSOLE_HELLO", Game.profile.name, RoomText(Game.room:GetName()))
     end
     return Text("CONSOLE_NO_GAME", Game.profile.name)
 end

@@ -10,27 +10,24 @@
 --   console.lua  the debug console's commands
 MLog(2, "sample: main.lua loaded")
 
+-- The first file that did not load, and why (file and line when it is a
+-- syntax error; the script host has logged the error itself).
+local notLoaded
 for _, name in ipairs({"layout", "util", "profile", "tasks", "logo", "title", "rooms", "menus", "console"}) do
-    if not DoFile("data/scripts/" .. name .. ".lua") then
+    local path = "data/scripts/" .. name .. ".lua"
+    if not DoFile(path) then
         MLog(0, "sample: " .. name .. ".lua did not load")
+        if not notLoaded then
+            local _, why = loadfile(path)
+            notLoaded = why or (path .. " did not load")
+        end
     end
 end
 
 Game = {}
 
--- Keys that every screen shares: the console's backquote. (The logo screen
--- has its own: any key skips it.)
-local function SharedKeys(self, key)
-    return HandleGlobalKey(key)
-end
--- (A script class takes its base's methods when it is declared: the rooms are
--- named one by one.)
-for _, class in ipairs({TitleScreen, Room, Hall, Study, OptionsScreen, CreditsScreen, MessageBox}) do
-    class.onKeyDown = SharedKeys
-end
-
--- SAMPLE_AUTOEXIT=N leaves after N ticks of 0.05 s (any other value: after 5);
--- the tests use it to look at a start without touching the game.
+-- SAMPLE_AUTOEXIT=N leaves after N ticks of 0.05 s (any other value: after 5).
+-- It serves the tests, which look at a start without touching the game.
 local function StartAutoExit(app)
     local ticks, limit = 0, tonumber(os.getenv("SAMPLE_AUTOEXIT") or "") or 5
     local timer = CreateTimer(0.05, function()
@@ -45,8 +42,11 @@ local function StartAutoExit(app)
     app:Add(timer)
 end
 
-function StartApplication(app)
-    Log("StartApplication")
+-- The start-up, guarded by StartApplication below.
+local function SetUp(app)
+    if notLoaded then
+        error(notLoaded, 0)
+    end
     Log("GetMorvex is the application " .. tostring(GetMorvex() ~= nil))
     Log("logo " .. tostring(_START_WITH_LOGO) .. ", level " .. tostring(_START_WITH_LEVEL))
     SetStringTable("data/strings/english.txt")
@@ -70,7 +70,41 @@ function StartApplication(app)
     if os.getenv("SAMPLE_AUTOEXIT") then
         StartAutoExit(app)
     end
+end
+
+-- A start that failed: the error in a message in the first frame (a message
+-- during StartApplication would be a system box), and the game ends when the
+-- player closes it. Nothing is saved: the profile on disk stays as it was.
+local function StartFailed(app, problem)
+    Game.profile = nil
+    -- The first line, with the game folder's own path of the file.
+    Game.startError = string.gsub(string.match(problem, "^[^\n]*"), "^.-(data/scripts/)", "%1")
+    app:Add(CreateTimer(0.01, function()
+        local shown = pcall(function()
+            GetMorvex():DisplayMessage(Text("START_FAILED_CAPTION"), Game.startError)
+        end)
+        if not shown then
+            MLog(0, "sample: the error could not be shown; leaving")
+            GetMorvex():PerformExit()
+        end
+    end))
+end
+
+-- The engine leaves a start-up that fails with a black window: the sample
+-- guards its own, so that an author sees what went wrong and where.
+function StartApplication(app)
+    Log("StartApplication")
+    local ok, problem = xpcall(function()
+        SetUp(app)
+    end, function(message)
+        return debug.traceback(tostring(message), 2)
+    end)
     Game.started = true
+    if not ok then
+        MLog(0, "sample: the start failed: " .. problem)
+        StartFailed(app, problem)
+        return
+    end
     -- What the set-up had to tell the player comes in the first frame.
     if Game.pendingMessage then
         app:Add(CreateTimer(0.01, ShowPendingMessage))

@@ -3,27 +3,25 @@
 -- The message box the engine asks for in DisplayMessage: it fills the title
 -- label "lblTitle" and the text field "lblText" itself. A dark veil over the
 -- whole screen keeps clicks from the room below; OK closes the box.
-class 'MessageBox' (Screen)
+class 'MessageBox' (MenuScreen)
 
 function MessageBox:__init()
-    Screen.__init(self, "messageBox")
-    local veil = CreateSimplePanelSolid("messageVeil", 1920, 1080, 0, 0, 0, 140)
-    veil:SetXY(0, 0)
-    veil:SetIgnoresMouse(true)
-    self:Add(veil)
-    local frame = CreateSimplePanelSolid("messageFrame", 900, 420, 250, 230, 190, 255)
-    frame:SetXY(510, 330)
+    MenuScreen.__init(self, "messageBox")
+    self:Add(Veil("messageVeil", 0, 0, 0, 140))
+    local size = Layout.messageFrameSize
+    local frame = CreateSimplePanelSolid("messageFrame", size.x, size.y, 250, 230, 190, 255)
+    frame:SetXY(Layout.messageFrame.x, Layout.messageFrame.y)
     frame:SetZ(1)
     self:Add(frame)
-    local panel = CreateSimplePanelSolid("messagePanel", 880, 400, 60, 36, 80, 255)
+    local panel = CreateSimplePanelSolid("messagePanel", size.x - 20, size.y - 20, 60, 36, 80, 255)
     panel:SetXY(10, 10)
     frame:Add(panel)
-    local title = Label("lblTitle", Fonts.big, "", 440, 30, 2, 1.2)
+    local title = Label("lblTitle", Fonts.big, "", Layout.messageTitle.x, Layout.messageTitle.y, 2, 1.2)
     title:SetTextAlignment("center", "top")
     panel:Add(title)
     local text = CreateTextField()
     text:SetName("lblText")
-    text:SetRect(520, 440, 880, 180)
+    text:SetRect(Layout.messageText.x, Layout.messageText.y, Layout.messageTextSize.x, Layout.messageTextSize.y)
     text:SetAttribute("Font name", Fonts.controls)
     text:SetAttribute("Font size", 1.2)
     text:SetZ(3)
@@ -39,6 +37,11 @@ end
 
 function MessageBox:OnOk(button)
     Log("message closed")
+    -- The message of a start that failed: there is no game to go back to.
+    if Game.startError then
+        GetMorvex():PerformExit()
+        return
+    end
     ResetCursor()
     self:FadeOut()
 end
@@ -52,10 +55,10 @@ end
 -- The options: two volume sliders heard at once, the player's name, the
 -- saved game, the share of tasks done and a button that restores the
 -- defaults. Everything is kept in the profile when the screen closes.
-class 'OptionsScreen' (Screen)
+class 'OptionsScreen' (MenuScreen)
 
 function OptionsScreen:__init()
-    Screen.__init(self, "options")
+    MenuScreen.__init(self, "options")
 end
 
 local function Slider(name, point, value, continuous, target, method)
@@ -85,11 +88,9 @@ local function SliderTrack(name, point)
 end
 
 function OptionsScreen:Load()
-    local veil = CreateSimplePanelSolid("optionsVeil", 1920, 1080, 20, 14, 36, 250)
-    veil:SetXY(0, 0)
-    veil:SetIgnoresMouse(true)
-    self:Add(veil)
-    local heading = Label("lblOptions", Fonts.big, Text("OPTIONS_TITLE"), 960, 120, 5, 1.2)
+    self:Add(Veil("optionsVeil", 20, 14, 36, 250))
+    local heading = Label("lblOptions", Fonts.big, Text("OPTIONS_TITLE"), Layout.optionsHeading.x,
+                          Layout.optionsHeading.y, 5, 1.2)
     heading:SetTextAlignment("center", "top")
     self:Add(heading)
     local function Caption(name, key, point)
@@ -132,7 +133,7 @@ function OptionsScreen:Load()
     saves:SetZ(5)
     if HasSavedGame() then
         local done = TasksDone()
-        saves:AddItem(Text("SAVE_ENTRY", p.name, Text(p.room == "study" and "ROOM_STUDY" or "ROOM_HALL"), done), 1)
+        saves:AddItem(Text("SAVE_ENTRY", p.name, RoomText(p.room), done), 1)
         saves:SelectItem(1)
     else
         saves:AddItem(Text("SAVE_NONE"), 0)
@@ -216,25 +217,23 @@ end
 
 -- The credits: the engine fills the roll through four methods of this
 -- screen, which then scrolls up; a click goes back to the title.
-class 'CreditsScreen' (Screen)
+class 'CreditsScreen' (MenuScreen)
 
 function CreditsScreen:__init()
-    Screen.__init(self, "credits")
+    MenuScreen.__init(self, "credits")
 end
 
 function CreditsScreen:Load()
-    local veil = CreateSimplePanelSolid("creditsVeil", 1920, 1080, 8, 6, 20, 252)
-    veil:SetXY(0, 0)
-    veil:SetIgnoresMouse(true)
-    self:Add(veil)
+    self:Add(Veil("creditsVeil", 8, 6, 20, 252))
     self.roll = CreateSimplePanelSolid("creditsRoll", 1, 1, 0, 0, 0, 0)
-    self.roll:SetXY(0, 640)
+    self.roll:SetXY(0, Layout.creditsRoll.y)
     self.roll:SetZ(1)
     self.roll:SetIgnoresMouse(true)
     self:Add(self.roll)
     self.rollHeight = 0
     self.lines = 0
-    self:Add(Label("lblCreditsBack", Fonts.text, Text("CREDITS_BACK"), 1880, 1030, 5, 2.0))
+    self:Add(Label("lblCreditsBack", Fonts.text, Text("CREDITS_BACK"), Layout.creditsBack.x, Layout.creditsBack.y, 5,
+                   2.0))
     self:GetElementByName("lblCreditsBack"):SetTextAlignment("right", "top")
     if not FillCredits(self) then
         Log("the credits could not be filled")
@@ -244,7 +243,7 @@ function CreditsScreen:Load()
 end
 
 function CreditsScreen:Line(font, text, scale, height)
-    local label = Label("credit" .. self.lines, font, text, 960, self.rollHeight, 2, scale)
+    local label = Label("credit" .. self.lines, font, text, Layout.creditsRoll.x, self.rollHeight, 2, scale)
     label:SetTextAlignment("center", "top")
     self.roll:Add(label)
     self.lines = self.lines + 1
@@ -252,7 +251,7 @@ function CreditsScreen:Line(font, text, scale, height)
 end
 
 function CreditsScreen:addImage(path)
-    local logo = Picture("creditsLogo", path, 960, self.rollHeight + 90, 2)
+    local logo = Picture("creditsLogo", path, Layout.creditsRoll.x, self.rollHeight + 90, 2)
     self.roll:Add(logo)
     self.rollHeight = self.rollHeight + 200
 end
@@ -277,7 +276,7 @@ end
 function CreditsScreen:onUpdate(dt)
     local y = self.roll:GetY() - 90 * dt
     if y < -self.rollHeight then
-        y = 1080
+        y = Layout.screen.y
     end
     self.roll:SetY(y)
 end
@@ -291,6 +290,16 @@ function CreditsScreen:onLeftMouseDown(x, y)
     return true
 end
 
+-- The credits are made by "CreateScreen", which calls a script function by
+-- its name (here the class, whose call makes a screen) and hands the screen
+-- to the frame's pool: the stack keeps it.
 function ShowCredits()
-    ShowScreen(CreditsScreen)
+    ResetCursor()
+    local screen = CreateScreen("CreditsScreen")
+    if not screen or screen:GetName() ~= "credits" then
+        MLog(0, "sample: the credits could not be made")
+        return
+    end
+    GetMorvex():GetMainScreenStack():Push(screen)
+    screen:Enter()
 end

@@ -2,12 +2,26 @@
 -- entered: its objects react to the mouse through the screen's object hooks,
 -- the task list and what the player carries show at the top, and a menu
 -- button leads back to the title. Leaving a room saves the game.
+--
+-- A new room is its class here (deriving from Room, with its Build), a line
+-- in the table Rooms at the end of this file, its points in layout.lua, its
+-- name in the string table, its picture in data/textures/rooms/ and its music
+-- in data/music/.
 local TEXTURES = "data/textures/"
 
 class 'Room' (GameScreen)
 
 function Room:__init(name)
     GameScreen.__init(self, name)
+    local room = Rooms[name]
+    self.background = room.picture
+    self.music = room.music
+end
+
+-- Every room passes the console's key on (given before the rooms derive from
+-- Room: a script class takes its base's methods when it is declared).
+function Room:onKeyDown(key)
+    return HandleGlobalKey(key)
 end
 
 -- A game object of a whole texture, centred on the point, with the cursor it
@@ -22,17 +36,17 @@ function Room:Thing(name, texture, point, z, cursor)
 end
 
 function Room:Load()
-    self:Add(Picture("background", TEXTURES .. "rooms/" .. self.background, 960, 540, 0, 2))
+    self:Add(Picture("background", TEXTURES .. "rooms/" .. self.background, Layout.center.x, Layout.center.y, 0, 2))
     self:SetTask(Game.tasks)
 
-    local shade = CreateSimplePanelSolid("hudShade", 1920, 150, 0, 0, 0, 110)
+    local shade = CreateSimplePanelSolid("hudShade", Layout.hudShade.x, Layout.hudShade.y, 0, 0, 0, 110)
     shade:SetXY(0, 0)
     shade:SetZ(40)
     shade:SetIgnoresMouse(true)
     self:Add(shade)
     self.taskList = Label("lblTasks", Fonts.list, "", Layout.tasks.x, Layout.tasks.y, 41, 1.6)
     self:Add(self.taskList)
-    self.inventory = Label("lblInventory", Fonts.text, "", 760, 50, 41, 2.0)
+    self.inventory = Label("lblInventory", Fonts.text, "", Layout.inventory.x, Layout.inventory.y, 41, 2.0)
     self:Add(self.inventory)
     -- A label's background covers its measured text: fitted to it, and
     -- left-aligned so that the box starts where the text does. Say centres
@@ -100,7 +114,66 @@ function Room:onUpdate(dt)
     end
 end
 
+-- The ending's cut-scene, played by a composition sequence over the room:
+-- the chest's glow swells and fades while the key rises, turning, out of it.
+-- The sequence ends itself after its duration and calls OnEndingPlayed; the
+-- room takes no clicks meanwhile.
+local ENDING_SECONDS = 2.4
+
+local function EndingPart(name, texture)
+    local part = CreateCompositionElement(TEXTURES .. texture)
+    part:SetName(name)
+    return part, part:GetEffector()
+end
+
+function Room:PlayEnding()
+    self.cutScene = true
+    local sequence = CreateCompositionSequence()
+    sequence:SetName("ending")
+    sequence:SetXY(Layout.ending.x, Layout.ending.y)
+    sequence:SetZ(30)
+
+    local glow, swell = EndingPart("endingGlow", "objects/glow.png")
+    swell:SetKey(Track.scale, 0, 0.4)
+    swell:SetKey(Track.scale, 1.2, 2.6)
+    swell:SetKey(Track.scale, ENDING_SECONDS, 3.2)
+    swell:SetKey(Track.opacity, 0, 0)
+    swell:SetKey(Track.opacity, 0.5, 1)
+    swell:SetKey(Track.opacity, ENDING_SECONDS, 0)
+    sequence:AddElement(glow)
+
+    local key, rise = EndingPart("endingKey", "objects/key.png")
+    rise:SetKey(Track.y, 0, 0)
+    rise:SetKey(Track.y, ENDING_SECONDS, -260)
+    rise:SetKey(Track.angle, 0, 0)
+    rise:SetKey(Track.angle, ENDING_SECONDS, 2 * math.pi)
+    rise:SetKey(Track.opacity, 0, 0)
+    rise:SetKey(Track.opacity, 0.4, 1)
+    rise:SetKey(Track.opacity, ENDING_SECONDS, 0)
+    rise:SetKey(Track.scale, 0, 1)
+    rise:SetKey(Track.scale, ENDING_SECONDS, 2)
+    sequence:AddElement(key)
+
+    sequence:SetDuration(ENDING_SECONDS)
+    sequence:SetEndAction("OnEndingPlayed", self)
+    self:Add(sequence)
+    -- The parts' animators start with the sequence's time line.
+    swell:Play()
+    rise:Play()
+    sequence:Play()
+    Log("ending playing")
+end
+
+function Room:OnEndingPlayed(sequence)
+    Log("ending played")
+    self.cutScene = nil
+    ShowEndingMessage()
+end
+
 function Room:onGameObjectClick(object)
+    if self.cutScene then
+        return true
+    end
     local handler = self["Click_" .. object:GetName()]
     if handler then
         handler(self, object)
@@ -111,6 +184,9 @@ end
 -- A right press looks at the object: a voice line where it has one, and the
 -- text of the look always.
 function Room:onGameObjectRightDown(object)
+    if self.cutScene then
+        return true
+    end
     local look = self.looks and self.looks[object:GetName()]
     if look then
         Log("look at " .. object:GetName())
@@ -123,6 +199,9 @@ function Room:onGameObjectRightDown(object)
 end
 
 function Room:OnMenu(button)
+    if self.cutScene then
+        return
+    end
     Log("back to the title")
     SaveProfile("menu")
     ResetCursor()
@@ -143,8 +222,6 @@ class 'Hall' (Room)
 
 function Hall:__init()
     Room.__init(self, "hall")
-    self.background = "hall.png"
-    self.music = "hall"
     self.looks = {
         painting = {voice = "painting", text = "LOOK_PAINTING"},
         key = {text = "LOOK_KEY"},
@@ -165,12 +242,12 @@ function Hall:Build()
     flame:Play()
     local candle = self:CreateObject("candle", flame, Layout.candle.x, Layout.candle.y, 2, 0, 1.5, 1.5)
     local flare = CreateAnimator()
-    flare:SetKey(5, 0, 1.5)
-    flare:SetKey(5, 0.25, 1.75)
-    flare:SetKey(5, 0.6, 1.5)
-    flare:SetKey(4, 0, 1)
-    flare:SetKey(4, 0.25, 0.8)
-    flare:SetKey(4, 0.6, 1)
+    flare:SetKey(Track.scale, 0, 1.5)
+    flare:SetKey(Track.scale, 0.25, 1.75)
+    flare:SetKey(Track.scale, 0.6, 1.5)
+    flare:SetKey(Track.opacity, 0, 1)
+    flare:SetKey(Track.opacity, 0.25, 0.8)
+    flare:SetKey(Track.opacity, 0.6, 1)
     candle:Add(flare)
     local trigger = CreateRandomAnimationHelper(flare)
     trigger:SetIntervalDistribution(1.5, 4)
@@ -184,15 +261,15 @@ function Hall:Build()
     lanternImage:SetHotSpot(40, 0)
     local lantern = self:CreateObject("lantern", lanternImage, Layout.lantern.x, Layout.lantern.y, 4, 0, 1.4, 1.4)
     local swing = CreateAnimator()
-    swing:SetKey(3, 0, -0.12)
-    swing:SetKey(3, 1.6, 0.12)
-    swing:SetMode(12)
+    swing:SetKey(Track.angle, 0, -0.12)
+    swing:SetKey(Track.angle, 1.6, 0.12)
+    swing:SetMode(AnimatorMode.loop + AnimatorMode.pingPong)
     lantern:Add(swing)
     swing:Play()
     local glow = Picture("lanternGlow", TEXTURES .. "objects/glow.png", 0, 0, 5)
     self:Add(glow)
     LinkElementsTranformations(lantern, glow, false)
-    glow:SetXY(40, 210)
+    glow:SetXY(Layout.lanternGlow.x, Layout.lanternGlow.y)
 end
 
 function Hall:Click_key(object)
@@ -237,8 +314,6 @@ class 'Study' (Room)
 
 function Study:__init()
     Room.__init(self, "study")
-    self.background = "study.png"
-    self.music = "study"
     self.looks = {chest = {voice = "chest", text = "LOOK_CHEST"}}
 end
 
@@ -246,6 +321,16 @@ function Study:Build()
     self:Thing("door", "objects/door_open.png", Layout.studyDoor, 2, "exit")
     local chestTexture = Game.profile.tasks.open_chest and "objects/chest_open.png" or "objects/chest_closed.png"
     self:Thing("chest", chestTexture, Layout.chest, 3, "hand")
+
+    -- The clock on the wall ticks while the player is here: a sound element
+    -- of the room, stopped when the room goes. It comes with its creation
+    -- reference, which the room takes over.
+    local clock = CreateSound("clock")
+    clock:SetName("clock")
+    self:Add(clock)
+    clock:Release()
+    clock:SetVolume(0.5)
+    clock:Play(true)
 end
 
 function Study:Click_door(object)
@@ -263,10 +348,22 @@ function Study:Click_chest(object)
     CompleteTask("open_chest")
 end
 
-local ROOMS = {hall = Hall, study = Study}
+-- Every room of the game: its class, the text that names it (in Options'
+-- saved game and the console's "hello"), its picture in data/textures/rooms/
+-- and its music (data/music/NAME.ogg). Every script reads the rooms here.
+Rooms = {
+    hall = {class = Hall, text = "ROOM_HALL", picture = "hall.png", music = "hall"},
+    study = {class = Study, text = "ROOM_STUDY", picture = "study.png", music = "study"},
+}
 
 function IsRoom(name)
-    return ROOMS[name] ~= nil
+    return Rooms[name] ~= nil
+end
+
+-- The room's name as the player reads it.
+function RoomText(name)
+    local room = Rooms[name]
+    return room and Text(room.text) or name
 end
 
 -- The screen on top (the title or the room left) fades out; the room is
@@ -279,7 +376,7 @@ function EnterRoom(name)
     end
     Game.profile.room = name
     SaveProfile("room " .. name)
-    ShowScreen(ROOMS[name])
+    ShowScreen(Rooms[name].class)
 end
 
 function StartGame(name)

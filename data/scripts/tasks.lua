@@ -72,7 +72,16 @@ function TaskListText()
     return table.concat(lines, "\n")
 end
 
+-- The ending: a short cut-scene in the room, then the message.
 function OnAllTasksDone(task)
     Log("all tasks done")
+    if Game.room then
+        Game.room:PlayEnding()
+    else
+        ShowEndingMessage()
+    end
+end
+
+function ShowEndingMessage()
     GetMorvex():DisplayMessage(Text("DONE_CAPTION"), Text("DONE_TEXT"))
 end

@@ -1,22 +1,23 @@
 -- The title screen: a night sky, the game's name sliding in and fading up,
 -- and the menu. Continue is offered only when a saved game exists.
-class 'TitleScreen' (Screen)
+class 'TitleScreen' (MenuScreen)
 
 function TitleScreen:__init()
-    Screen.__init(self, "title")
+    MenuScreen.__init(self, "title")
 end
 
 function TitleScreen:Load()
-    self:Add(Picture("titleBackground", "data/textures/gui/title_bg.png", 960, 540, 0, 2))
+    self:Add(Picture("titleBackground", "data/textures/gui/title_bg.png", Layout.center.x, Layout.center.y, 0, 2))
 
-    local title = Label("lblGameTitle", Fonts.big, Text("GAME_TITLE"), 960, -120, 5, 2.6)
+    local start = Layout.gameTitleStart
+    local title = Label("lblGameTitle", Fonts.big, Text("GAME_TITLE"), start.x, start.y, 5, 2.6)
     title:SetTextAlignment("center", "top")
     self:Add(title)
     -- The name drops in from above the screen and settles.
     local drop = CreateAnimator()
-    drop:SetKey(2, 0, -120)
-    drop:SetKey(2, 1.0, 170)
-    drop:SetKey(2, 1.3, 150)
+    drop:SetKey(Track.y, 0, start.y)
+    drop:SetKey(Track.y, 1.0, Layout.gameTitleDrop.y)
+    drop:SetKey(Track.y, 1.3, Layout.gameTitle.y)
     title:Add(drop)
     self.drop = drop
     -- ...while fading up.
@@ -24,7 +25,8 @@ function TitleScreen:Load()
     title:SetEffect("Title.Show", self.titleFade)
     self.title = title
 
-    local subtitle = Label("lblSubtitle", Fonts.text, Text("GAME_SUBTITLE"), 960, 300, 5, 1.6)
+    local subtitle = Label("lblSubtitle", Fonts.text, Text("GAME_SUBTITLE"), Layout.gameSubtitle.x,
+                           Layout.gameSubtitle.y, 5, 1.6)
     subtitle:SetTextAlignment("center", "top")
     self:Add(subtitle)
 

@@ -10,8 +10,38 @@ Fonts = {
     controls = "data/fonts/controls_24.fnt",
 }
 
+-- The game's log lines. (The "sample: ..." lines also serve the tests in
+-- tests/e2e, which wait on them: a game of your own needs none of them.)
 function Log(text)
     MLog(2, "sample: " .. text)
+end
+
+-- The animator's tracks and mode bits: the script interface takes plain
+-- numbers, so the game names them once here.
+Track = {x = 1, y = 2, angle = 3, opacity = 4, scale = 5, scaleX = 6, scaleY = 7}
+AnimatorMode = {reverse = 1, loop = 4, pingPong = 8}
+
+-- The base of the game's menu screens (the title, the options, the credits
+-- and the message box): every one passes the console's key on. The rooms
+-- have a base of their own, Room. (A script class takes its base's methods
+-- when it is declared: the key handler is given before any screen derives.)
+class 'MenuScreen' (Screen)
+
+function MenuScreen:__init(name)
+    Screen.__init(self, name)
+end
+
+function MenuScreen:onKeyDown(key)
+    return HandleGlobalKey(key)
+end
+
+-- A panel over the whole screen in one colour, which lets the mouse through:
+-- the black behind the logo, the veils behind the menus.
+function Veil(name, r, g, b, a)
+    local veil = CreateSimplePanelSolid(name, Layout.screen.x, Layout.screen.y, r, g, b, a)
+    veil:SetXY(0, 0)
+    veil:SetIgnoresMouse(true)
+    return veil
 end
 
 -- Every text the player sees comes from the string table.
@@ -105,6 +135,7 @@ function LoadAudio()
         door = "data/sound/door.ogg",
         chest = "data/sound/chest.ogg",
         locked = "data/sound/locked.ogg",
+        clock = "data/sound/clock.ogg",
     }
     for name, file in pairs(sounds) do
         if not LoadSound(name, file) then
@@ -116,9 +147,12 @@ function LoadAudio()
             Log("voice " .. name .. " did not load")
         end
     end
-    for name, file in pairs({title = "data/music/title.ogg", hall = "data/music/hall.ogg",
-                             study = "data/music/study.ogg"}) do
-        if not LoadMusic(name, file) then
+    local music = {title = true}
+    for _, room in pairs(Rooms) do
+        music[room.music] = true
+    end
+    for name in pairs(music) do
+        if not LoadMusic(name, "data/music/" .. name .. ".ogg") then
             Log("music " .. name .. " did not load")
         end
     end
