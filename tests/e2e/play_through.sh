@@ -6,9 +6,10 @@
 #   play_through.sh EXECUTABLE DATA_FOLDER
 # The starts share the per-user folder: a first game played to its end (the
 # logo left to end by itself), a second start that continues it, a start in a
-# level, a start without the logo, a start with a damaged profile and one
-# whose saves fail. Click points come from data/scripts/layout.lua and the
-# window's size; what the player sees is checked in screenshots.
+# level, a start without the logo, a start with a damaged profile, one whose
+# saves fail and one whose start-up script fails. Click points come from
+# data/scripts/layout.lua and the window's size; what the player sees is
+# checked in screenshots.
 set -u
 exe=$1
 data=$2
@@ -140,6 +141,10 @@ burst_seen() {
     cat look-"$run"-burst-*.txt
     return 1
 }
+# The error lines that start $run causes on purpose (for the check at the end).
+allow_errors() {
+    printf '%s\n' "$@" >"$PLAY_DIR/allow-$run.txt"
+}
 ended() {
     for _ in $(seq 300); do
         kill -0 "$pid" 2>/dev/null || break
@@ -149,7 +154,7 @@ ended() {
     wait "$pid"
     code=$?
     [ "$code" = 0 ] || fail "exit code $code, expected 0"
-    cp "$log" "log-$run.txt"
+    cp "$log" "$PLAY_DIR/log-$run.txt"
 }
 # Colours of the pictures, loose enough for the window's filtering.
 NIGHT='b > r and b > g and r < 90'
@@ -174,7 +179,7 @@ captions_centred() {
     local name checks=()
     for name in "$@"; do
         point "$name"
-        checks+=("centre $lx $ly 330 64 8: $CAPTION")
+        checks+=("centre $lx $ly 320 44 8: $CAPTION")
     done
     look "captions-$1" "${checks[@]}"
 }
@@ -208,6 +213,7 @@ wait_log "sample: profile saved (room hall)"
 wait_log "sample: entered hall"
 sleep 0.6
 look hall "at 1400 250: $HALL" "at 880 576: $GOLD" "none 1100 260 30: $LOOK_CURSOR"
+captions_centred menu
 # Over the painting the cursor becomes the magnifier.
 move painting
 sleep 0.4
@@ -239,6 +245,9 @@ look study "at 100 300: $STUDY"
 click chest
 wait_log "sample: chest opened"
 wait_log "sample: all tasks done"
+# The ending's cut-scene plays before the message.
+wait_log "sample: ending playing"
+wait_log "sample: ending played"
 wait_log "sample: message box shown"
 sleep 0.8
 look message "at 700 450: $BOX" "at 100 300: not ($STUDY)"
@@ -255,6 +264,7 @@ click options
 wait_log "sample: options shown, progress 3"
 sleep 0.6
 look options "at 200 200: r < 40 and g < 30 and b < 60" "at 700 850: g > 120 and g > r"
+captions_centred optionsBack
 # Drag the music slider's knob to the left; its action sets the volume at
 # once, while the knob moves.
 point musicSlider
@@ -447,6 +457,37 @@ click quit
 wait_log "sample: ApplicationWillExit"
 ended
 if grep -q "sample: profile saved (room hall)" "$log"; then fail "a failed save was logged as saved"; fi
+allow_errors 'Cannot create the profile file' 'cannot save' 'sample: profile not saved'
+
+# 7. A start-up script that fails (an author's slip, made here in a copy of
+# the scripts): the error with its file and line in a message, OK ends the
+# game, and the profile on disk stays as it was.
+mkdir -p broken/data
+for entry in data/*; do
+    ln -s "$(readlink -f "$entry")" "broken/$entry"
+done
+rm broken/data/scripts
+cp -r data/scripts broken/data/scripts
+sed -i 's/^function LoadProfile()$/&\n    local broken = nil .. "on purpose"/' broken/data/scripts/profile.lua
+line=$(grep -n 'local broken = nil' broken/data/scripts/profile.lua | cut -d: -f1)
+[ -n "$line" ] || fail "the slip was not made"
+cp morvex app.ini play.url broken/
+cp "$userdir/sample.profile" good.profile
+cd broken
+start -noLogo
+wait_log "sample: the start failed: "
+grep -q "the start failed: .*data/scripts/profile.lua:$line: attempt to concatenate" "$log" ||
+    fail "the error's file and line were not logged"
+wait_log "sample: message box shown"
+sleep 0.8
+look start-failed "at 700 450: $BOX" "at 100 300: r + g + b < 10"
+click messageOk
+wait_log "sample: message closed"
+wait_log "sample: ApplicationWillExit"
+ended
+cd ..
+cmp -s "$userdir/sample.profile" good.profile || fail "the failed start changed the profile"
+allow_errors 'sample: the start failed'
 SESSION
 
 timeout 900 xvfb-run -a -s "-screen 0 1920x1080x24" bash session.sh
@@ -454,14 +495,14 @@ code=$?
 [ "$code" = 0 ] || { echo "FAIL: the session ended with $code"; exit 1; }
 # No error line but those the game causes on purpose: the string tables'
 # first, empty default table, looking for a profile on the first start and in
-# a burst's fresh game, and the saves that fail in the last start.
-run_last=$(ls log-*.txt | sed -E 's/log-([0-9]+)\.txt/\1/' | sort -n | tail -n 1)
+# a burst's fresh game, and those a start allowed (failing saves, a failed
+# start).
 for log in log-*.txt; do
+    n=${log#log-}
+    n=${n%.txt}
     errors=$(grep 'ERROR' "$log" | grep -v 'ERROR: file not found $' |
         grep -v 'ERROR: file not found .*/sample\.profile$' |
-        { if [ "$log" = "log-$run_last.txt" ]; then
-              grep -v -e 'Cannot create the profile file' -e 'cannot save' -e 'sample: profile not saved'
-          else cat; fi; })
+        { if [ -f "allow-$n.txt" ]; then grep -v -F -f "allow-$n.txt"; else cat; fi; })
     [ -z "$errors" ] || { echo "FAIL: error lines in $log:"; echo "$errors"; exit 1; }
 done
 echo ok
