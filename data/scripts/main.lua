@@ -53,7 +53,7 @@ local function SetUp(app)
     app:SetCursorVisible(true)
     LoadCursors(app)
     LoadAudio()
-    Game.voices = {painting = CreateVoice("painting"), chest = CreateVoice("chest")}
+    Game.voices = Game.silent and {} or {painting = CreateVoice("painting"), chest = CreateVoice("chest")}
     local saved
     Game.profile, saved = LoadProfile()
     SetMusicVolume(Game.profile.musicVolume)

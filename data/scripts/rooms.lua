@@ -190,8 +190,9 @@ function Room:onGameObjectRightDown(object)
     local look = self.looks and self.looks[object:GetName()]
     if look then
         Log("look at " .. object:GetName())
-        if look.voice then
-            Game.voices[look.voice]:Play(false)
+        local voice = look.voice and Game.voices[look.voice]
+        if voice then
+            voice:Play(false)
         end
         self:Say(look.text)
     end
@@ -325,12 +326,14 @@ function Study:Build()
     -- The clock on the wall ticks while the player is here: a sound element
     -- of the room, stopped when the room goes. It comes with its creation
     -- reference, which the room takes over.
-    local clock = CreateSound("clock")
-    clock:SetName("clock")
-    self:Add(clock)
-    clock:Release()
-    clock:SetVolume(0.5)
-    clock:Play(true)
+    if not Game.silent then
+        local clock = CreateSound("clock")
+        clock:SetName("clock")
+        self:Add(clock)
+        clock:Release()
+        clock:SetVolume(0.5)
+        clock:Play(true)
+    end
 end
 
 function Study:Click_door(object)

@@ -128,32 +128,39 @@ end
 
 -- Loads every sound, voice and music track once.
 function LoadAudio()
-    local sounds = {
-        hover = "data/sound/ui/hover.ogg",
-        click = "data/sound/ui/click.ogg",
-        pickup = "data/sound/pickup.ogg",
-        door = "data/sound/door.ogg",
-        chest = "data/sound/chest.ogg",
-        locked = "data/sound/locked.ogg",
-        clock = "data/sound/clock.ogg",
+    local all = {
+        {LoadSound, "sound", "hover", "data/sound/ui/hover.ogg"},
+        {LoadSound, "sound", "click", "data/sound/ui/click.ogg"},
+        {LoadSound, "sound", "pickup", "data/sound/pickup.ogg"},
+        {LoadSound, "sound", "door", "data/sound/door.ogg"},
+        {LoadSound, "sound", "chest", "data/sound/chest.ogg"},
+        {LoadSound, "sound", "locked", "data/sound/locked.ogg"},
+        {LoadSound, "sound", "clock", "data/sound/clock.ogg"},
+        {LoadVoice, "voice", "painting", "data/voice/painting.ogg"},
+        {LoadVoice, "voice", "chest", "data/voice/chest.ogg"},
+        {LoadMusic, "music", "title", "data/music/title.ogg"},
     }
-    for name, file in pairs(sounds) do
-        if not LoadSound(name, file) then
-            Log("sound " .. name .. " did not load")
-        end
-    end
-    for name, file in pairs({painting = "data/voice/painting.ogg", chest = "data/voice/chest.ogg"}) do
-        if not LoadVoice(name, file) then
-            Log("voice " .. name .. " did not load")
-        end
-    end
     local music = {title = true}
     for _, room in pairs(Rooms) do
-        music[room.music] = true
+        if not music[room.music] then
+            music[room.music] = true
+            table.insert(all, {LoadMusic, "music", room.music, "data/music/" .. room.music .. ".ogg"})
+        end
     end
-    for name in pairs(music) do
-        if not LoadMusic(name, "data/music/" .. name .. ".ogg") then
-            Log("music " .. name .. " did not load")
+    local missing = {}
+    for _, entry in ipairs(all) do
+        if not entry[1](entry[3], entry[4]) then
+            table.insert(missing, entry[2] .. " " .. entry[3])
+        end
+    end
+    -- Without a sound device nothing loads: the engine has warned once, and
+    -- the game runs silently (and makes no sound elements).
+    Game.silent = #missing == #all
+    if Game.silent then
+        Log("no sound: the game runs silently")
+    else
+        for _, what in ipairs(missing) do
+            Log(what .. " did not load")
         end
     end
 end
