@@ -194,6 +194,14 @@ look logo "at 760 668: r > 200 and g > 200 and b > 200" "at 960 268: b > r + 20 
 wait_log "sample: logo ended" 300
 wait_log "sample: title shown, continue false"
 if grep -q "sample: logo skipped" "$log"; then fail "the logo was skipped"; fi
+# By the log's clock the title came within the movie's 5 s and a margin for a
+# busy machine.
+seconds() {
+    grep -F -m 1 -- "$1" "$log" | awk '{ split($1, t, ":"); printf "%.3f\n", t[1] * 3600 + t[2] * 60 + t[3] }'
+}
+awk -v from="$(seconds "sample: logo playing")" -v to="$(seconds "sample: title shown")" \
+    'BEGIN { d = to - from; if (d < 0) d += 86400; exit !(d >= 4.5 && d <= 15) }' ||
+    fail "the title did not come 5 s after the logo (within 15 s)"
 wake_mouse
 sleep 1.5
 # Without a saved game Continue shows its grey, disabled frame; every caption
