@@ -8,7 +8,7 @@
 #include <luabind/detail/object_rep.hpp>
 
 #include <algorithm>
-#include <stdexcept>
+#include <exception>
 
 extern "C"
 {
@@ -57,14 +57,21 @@ bool Task::CallHook(const char* name)
     const luabind::object self = ScriptSelf();
     if (!self.is_valid())
         return false;
-    // The message handler has logged the script's own message.
-    if (wf::ScriptHost::Instance()->CallMethod(self, name) != 0)
-    {
-        const ph::string failure = "task {" + m_name + "}: " + name + " failed";
-        if (wf::ScriptHost::Instance()->IsScriptRunning())
-            throw std::runtime_error(failure);
-        LOG(0) << failure << ", the completion goes on";
-    }
+    // The message handler has logged the script's own message. A script's
+    // call gets the value the hook raised.
+    wf::ScriptHost* host = wf::ScriptHost::Instance();
+    const bool fromScript = host->IsScriptRunning();
+    std::exception_ptr error;
+    const int status = host->CallMethodThen(self, name,
+                                            [&](lua_State* L, int code)
+                                            {
+                                                if (code != 0 && fromScript)
+                                                    error = std::make_exception_ptr(wf::ScriptError(L, -1));
+                                            });
+    if (error)
+        std::rethrow_exception(error);
+    if (status != 0)
+        LOG(0) << "task {" << m_name << "}: " << name << " failed, the completion goes on";
     return true;
 }
 

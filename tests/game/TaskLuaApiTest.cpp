@@ -209,13 +209,20 @@ TEST_F(TaskLuaApiTest, HookErrorsRiseToTheCallingScript)
 {
     ASSERT_TRUE(Run("class 'Broken' (Task)\n"
                     "function Broken:__init(name) Task.__init(self, name) end\n"
-                    "function Broken:OnComplete() error('hook failed') end\n"
+                    "function Broken:OnComplete() error('hook failed', 0) end\n"
                     "b = Broken('B'); b:Release()\n"
-                    "ok = pcall(function() b:SetComplete(true) end)\n"
-                    "after = b:IsComplete()"));
+                    "ok, message = pcall(function() b:SetComplete(true) end)\n"
+                    "after = b:IsComplete()\n"
+                    "raised = {}\n"
+                    "function Broken:OnSubtaskChanges() error(raised) end\n"
+                    "sub = Task('sub'); sub:Release()\n"
+                    "okTable, tableError = pcall(function() b:AddSubtask(sub) end)"));
     EXPECT_EQ(Text("ok"), "false");
+    EXPECT_EQ(Text("message"), "hook failed") << "the hook's own error, nothing wrapped around it";
     EXPECT_EQ(Text("after"), "true");
     EXPECT_GE(log.CountLinesWith("hook failed"), 1u);
+    EXPECT_EQ(Text("okTable"), "false");
+    EXPECT_EQ(Text("rawequal(tableError, raised)"), "true");
 
     // With no script running, the error is logged and the completion goes on.
     Task* broken = luabind::object_cast<Task*>(luabind::globals(L)["b"]);
