@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -102,7 +103,8 @@ private:
     bool m_windowAlphaSet = false;
     bool m_pace = false;
     double m_pacePeriodMs = 1000.0 / 60.0;
-    uint64_t m_lastPresent = 0;
+    // When the next frame is due, while Present keeps the pace.
+    std::chrono::steady_clock::time_point m_paceDeadline;
     std::set<Texture*> m_liveTextures;
     std::set<Surface*> m_liveDepth;
     std::vector<uint8_t> m_scratch;

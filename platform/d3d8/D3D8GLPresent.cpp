@@ -3,7 +3,9 @@
 
 #include <SDL_opengl.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace d3d8
 {
@@ -164,17 +166,25 @@ void GLDevice::ApplySwapInterval(const Settled&)
     m_pacePeriodMs = 1000.0 / (known ? mode.refresh_rate : kDefaultRefreshHz);
 }
 
+// Waits for the deadline of the next frame, a whole refresh period after the
+// last one's: never short of it, and a frame that came late is made up by a
+// shorter wait after it, so that frames follow at the display's rate on the
+// whole. A frame later than a period starts the pace again from its own end.
 void GLDevice::Pace()
 {
-    const uint64_t frequency = SDL_GetPerformanceFrequency();
-    const uint64_t now = SDL_GetPerformanceCounter();
-    if (m_lastPresent != 0)
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::milli>(m_pacePeriodMs));
+    const Clock::time_point now = Clock::now();
+    if (m_paceDeadline == Clock::time_point() || now >= m_paceDeadline + period)
     {
-        const double elapsed = (now - m_lastPresent) * 1000.0 / frequency;
-        if (elapsed < m_pacePeriodMs)
-            SDL_Delay(static_cast<Uint32>(m_pacePeriodMs - elapsed));
+        m_paceDeadline = now + period;
+        return;
     }
-    m_lastPresent = SDL_GetPerformanceCounter();
+    // A sleep that ends early (a signal) is taken up again.
+    while (Clock::now() < m_paceDeadline)
+        std::this_thread::sleep_until(m_paceDeadline);
+    m_paceDeadline += period;
 }
 
 HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
