@@ -121,7 +121,7 @@ int main()
 
     bench::PrintTableHeader();
     bench::PrintTableRow("frame loop (per frame)", engine, bare, "ns");
-    bench::PrintRatio("frame_loop", engine, bare, 1.2);
+    bench::PrintRatio("frame_loop", engine, bare, 1.1);
     eng->Release();
     Win32SetClock(nullptr);
     return 0;

@@ -26,6 +26,7 @@ const int kFrames = 300;
 const int kWarmUp = 10;
 const int kBatchQuads = 1000; // 4,000 vertices
 const double kTarget = 1.3;
+const double kAlternatingTarget = 1.1;
 
 double Now()
 {
@@ -282,7 +283,7 @@ int main()
             bench::PrintTableRow("quads, one texture", e1, h1, "ms");
             bench::PrintTableRow("quads, alternating textures", e2, h2, "ms");
             bench::PrintRatio("quads_one_texture", e1, h1, kTarget);
-            bench::PrintRatio("quads_alternating_textures", e2, h2, kTarget);
+            bench::PrintRatio("quads_alternating_textures", e2, h2, kAlternatingTarget);
         }
     }
     engine->Texture_Free(a);
