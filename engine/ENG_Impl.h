@@ -256,6 +256,7 @@ public:
     void GfxSetWindowed(bool value);
     void GfxFpsChanging(int oldValue, int newValue);
     void GfxSamplerStatesChanged();
+    void SetBatchNearest(bool nearest);
     bool GfxSaveSnapshot(const char* path);
 
     // --- host --------------------------------------------------------------
@@ -329,6 +330,10 @@ public:
     int blendMode = -1;
     engTexture currentTexture = nullptr;
     engTexture currentMask = nullptr;
+    // The quads of the batch being queued sample the nearest texel of the
+    // first stage; the texture's size there (see ENG_ImplBatch.cpp).
+    bool batchNearest = false;
+    int batchTextureWidth = 0, batchTextureHeight = 0;
     engGfxCounters gfxCounters;
 
     // --- sound ---------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/d3d8/D3DX8.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -131,7 +132,46 @@ void SetMaskMatrix(IDirect3DDevice8* device, const engQuad* quad)
     device->SetTransform(D3DTS_TEXTURE1, &m);
 }
 
+// Whether the view moves what is drawn by whole pixels and nothing more.
+bool MovesByWholePixels(const D3DXMATRIX& m)
+{
+    return m._11 == 1.0f && m._12 == 0.0f && m._14 == 0.0f && m._21 == 0.0f && m._22 == 1.0f &&
+           m._24 == 0.0f && m._31 == 0.0f && m._32 == 0.0f && m._34 == 0.0f && m._44 == 1.0f &&
+           m._41 == std::floor(m._41) && m._42 == std::floor(m._42);
+}
+
+// Whether a quad puts each texel of a w x h texture on one pixel: upright,
+// at the texture's own scale, texel centres on pixel centres (a whole number
+// of pixels from the texture's origin, under a view that moves by whole
+// pixels). Sampled at texel centres, the linear filter gives each texel's own
+// colour, as the nearest texel does; a software rasteriser takes the nearest
+// at far less cost.
+bool MapsTexelsToPixels(const engVertex* v, int w, int h)
+{
+    if (v[0].y != v[1].y || v[1].x != v[2].x || v[2].y != v[3].y || v[3].x != v[0].x || v[0].ty != v[1].ty ||
+        v[1].tx != v[2].tx || v[2].ty != v[3].ty || v[3].tx != v[0].tx)
+        return false;
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const float u0 = v[0].tx * fw, u1 = v[1].tx * fw, t0 = v[1].ty * fh, t1 = v[2].ty * fh;
+    if (v[1].x - v[0].x != u1 - u0 || v[2].y - v[1].y != t1 - t0)
+        return false;
+    const float dx = v[0].x - u0, dy = v[0].y - t0;
+    return dx == std::floor(dx) && dy == std::floor(dy);
+}
+
 } // namespace
+
+// The first stage's filter for the batch about to be queued: the nearest
+// texel, or what the engine's texture filter asks for.
+void ENG_Impl::SetBatchNearest(bool nearest)
+{
+    if (nearest == batchNearest)
+        return;
+    batchNearest = nearest;
+    const DWORD filter = textureFilter && !nearest ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+    SetStageState(device, 0, D3DTSS_MAGFILTER, filter);
+    SetStageState(device, 0, D3DTSS_MINFILTER, filter);
+}
 
 void ENG_Impl::SetBlendMode(int blend)
 {
@@ -196,8 +236,11 @@ void ENG_Impl::Gfx_RenderMaskedQuad(const engQuad* quad)
         return;
     // A mask works on top of a first texture; without one it is left out.
     const engTexture mask = quad->tex ? quad->mask : nullptr;
-    if (primType != ENG_PRIM_QUADS || primCount >= kMaxQuads || quad->tex != currentTexture ||
-        mask != currentMask || quad->blend != blendMode)
+    const bool newBatch = primType != ENG_PRIM_QUADS || primCount >= kMaxQuads ||
+                          quad->tex != currentTexture || mask != currentMask || quad->blend != blendMode;
+    // A batch of quads that each map texels to pixels samples the nearest
+    // texel; one that does not ends such a batch and goes on filtered.
+    if (newBatch || (batchNearest && !MapsTexelsToPixels(quad->v, batchTextureWidth, batchTextureHeight)))
     {
         FlushBatch(false);
         if (!vertices)
@@ -208,6 +251,14 @@ void ENG_Impl::Gfx_RenderMaskedQuad(const engQuad* quad)
         BindTextures(this, quad->tex, mask);
         if (mask)
             SetMaskMatrix(device, quad);
+        bool nearest = false;
+        if (textureFilter && quad->tex && !mask && MovesByWholePixels(*viewMatrix))
+        {
+            batchTextureWidth = TextureWidth(quad->tex, &batchTextureHeight);
+            nearest = batchTextureWidth > 0 && batchTextureHeight > 0 &&
+                      MapsTexelsToPixels(quad->v, batchTextureWidth, batchTextureHeight);
+        }
+        SetBatchNearest(nearest);
     }
     std::memcpy(&vertices[primCount * ENG_PRIM_QUADS], quad->v, sizeof quad->v);
     ++primCount;
@@ -226,6 +277,7 @@ void ENG_Impl::Gfx_RenderTriple(const engTriple* triple)
         primType = ENG_PRIM_TRIPLES;
         if (triple->blend != blendMode)
             SetBlendMode(triple->blend);
+        SetBatchNearest(false);
         BindTextures(this, triple->tex, nullptr); // triangles never use the second stage
     }
     std::memcpy(&vertices[primCount * ENG_PRIM_TRIPLES], triple->v, sizeof triple->v);
@@ -244,6 +296,7 @@ void ENG_Impl::Gfx_RenderLine(float x1, float y1, float x2, float y2, uint32_t c
         primType = ENG_PRIM_LINES;
         if (blendMode != kLineBlend)
             SetBlendMode(kLineBlend);
+        SetBatchNearest(false);
         BindTextures(this, nullptr, nullptr);
     }
     engVertex* v = &vertices[primCount * ENG_PRIM_LINES];
@@ -264,6 +317,7 @@ engVertex* ENG_Impl::Gfx_StartBatch(int kind, engTexture texture, engTexture mas
     primType = kind;
     if (blendMode != blend)
         SetBlendMode(blend);
+    SetBatchNearest(false);
     if (texture != currentTexture)
         BindTextures(this, texture, mask);
     if (maxPrim)
@@ -363,5 +417,7 @@ void ENG_Impl::Gfx_SetTransform(float x, float y, float dx, float dy, float rota
     if (!device)
         return;
     FlushBatch(false);
+    // The quads queued next may no longer land texels on pixels.
+    SetBatchNearest(false);
     device->SetTransform(D3DTS_VIEW, viewMatrix);
 }

@@ -443,6 +443,7 @@ void ENG_Impl::GfxSamplerStatesChanged()
     if (!device)
         return;
     FlushBatch(false);
+    batchNearest = false;
     const DWORD filter = textureFilter ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     const DWORD address = textureClamp ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
     device->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);

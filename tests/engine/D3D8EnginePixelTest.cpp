@@ -212,3 +212,64 @@ TEST_F(EnginePixels, FullBatchesLandEveryQuadWhereItBelongs)
 }
 
 } // namespace
+
+// With the texture filter on, quads that put each texel on one pixel show the
+// texels' own colours, and every other quad stays filtered: moved by half a
+// pixel, scaled, or moved half a pixel by the view, whether it starts a batch
+// or follows quads that showed their texels one per pixel.
+TEST_F(EnginePixels, FilteredQuadsShowTexelsOnePerPixelAndBlendElsewhere)
+{
+    eng->System_SetStateBool(ENG_TEXTUREFILTER, true);
+    Start();
+    // Two columns, red and green, so that only the horizontal filter shows;
+    // two such textures, so that a change of texture starts a batch.
+    const uint32_t red = 0xFFFF0000, green = 0xFF00FF00;
+    const uint32_t stripes[4] = {red, green, red, green};
+    engTexture t[2] = {};
+    for (engTexture& texture : t)
+    {
+        texture = eng->Texture_Create(2, 2);
+        ASSERT_NE(nullptr, texture);
+        uint32_t* texels = eng->Texture_Lock(texture, false);
+        ASSERT_NE(nullptr, texels);
+        std::memcpy(texels, stripes, sizeof stripes);
+        eng->Texture_Unlock(texture);
+    }
+    const float half = 0.5f;
+    // Each case's pixel lies a whole pixel from the quad's left edge on screen
+    // where texels are one per pixel, else between two texel centres.
+    const struct
+    {
+        float x, y, size, view;
+        int texture, pixelX;
+        int r; // the pixel's red; its green is 255 - r
+        const char* what;
+    } cases[] = {
+        {10, 10, 2, 0, 0, 10, 255, "one texel per pixel"},
+        {20 + half, 10, 2, 0, 0, 21, 128, "half a pixel over, after one per pixel"},
+        {30, 10, 2, 0, 0, 30, 255, "one per pixel again"},
+        {40, 10, 4, 0, 0, 41, 191, "twice the size"},
+        {10, 30, 2, 0, 1, 10, 255, "one per pixel, another texture"},
+        {20, 30, 2, half, 1, 21, 128, "the view half over, after one per pixel"},
+        {30, 30, 2, half, 0, 31, 128, "the view half over, a new batch"},
+        {40, 30, 2, 0, 1, 40, 255, "the view put back"},
+    };
+    float view = 0;
+    for (const auto& c : cases)
+    {
+        if (c.view != view)
+            eng->Gfx_SetTransform(0, 0, view = c.view, 0, 0, 1, 1);
+        Draw(Quad(c.x, c.y, c.x + c.size, c.y + c.size, t[c.texture], 2));
+    }
+    for (const auto& c : cases)
+    {
+        const std::array<int, 4> got = Pixel(c.pixelX, static_cast<int>(c.y));
+        const int tolerance = c.r == 255 ? 0 : 8;
+        EXPECT_LE(std::abs(got[2] - c.r), tolerance) << c.what << ": red " << got[2];
+        EXPECT_LE(std::abs(got[1] - (255 - c.r)), tolerance) << c.what << ": green " << got[1];
+        EXPECT_EQ(got[0], 0) << c.what;
+    }
+    eng->Gfx_EndScene();
+    for (engTexture texture : t)
+        eng->Texture_Free(texture);
+}
