@@ -67,7 +67,8 @@ const Scene kScenes[] = {
     {"tree_sprites_10000", 10000, "still", 30, 300, 1.0},
     {"tree_sprites_moving_2000", 2000, "move", 60, 600, 0.70},
     {"tree_sprites_moving_10000", 10000, "move", 30, 300, 0.75},
-    {"tree_sprites_turning_2000", 2000, "turn", 60, 600, 0.80},
+    // Turned sprites are filtered on both sides: at least as fast as LÖVE.
+    {"tree_sprites_turning_2000", 2000, "turn", 60, 600, 1.0},
 };
 
 // The scenes of the 60 Hz comparison, each measured for kPacedSeconds.
