@@ -148,14 +148,14 @@ HRESULT GLDevice::Clear(DWORD count, const void*, DWORD flags, D3DCOLOR colour, 
 // flushed, which a frame otherwise does once, at Present: all of the frame's
 // rasterising then waits for the last draw. Handing large batches over as
 // they come lets the rasteriser's threads draw them while the next ones are
-// built. The first flush of a frame follows once 1,000 primitives have been
-// queued, which is after the engine's first full quad batch (2,000
-// triangles), so that the rasteriser starts early. Each later one waits for
-// 4,000, two full batches: every flush wakes all of the rasteriser's threads
-// and ends with all of them meeting, which a frame of many batches pays for
-// at every batch otherwise. Small draws count together and are never flushed
-// one by one.
-const UINT kFirstHandOverPrimitives = 1000;
+// built. The first flush of a frame follows once 500 primitives have been
+// queued, within the draw that gets there (a quarter of the engine's full
+// quad batch of 2,000 triangles), so that the rasteriser starts early. Each
+// later one waits for 4,000, two full batches: every flush wakes all of the
+// rasteriser's threads and ends with all of them meeting, which a frame of
+// many batches pays for at every batch otherwise. Small draws count together
+// and are never flushed one by one.
+const UINT kFirstHandOverPrimitives = 500;
 const UINT kHandOverPrimitives = 4000;
 
 void GLDevice::HandOver(const Settled&, UINT primitives)
@@ -200,19 +200,34 @@ HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UIN
     if (top >= minIndex + numVertices)
         return D3DERR_INVALIDCALL;
     ApplyState(gl);
+    // Where the indices start: in memory, or in the index buffer.
+    uintptr_t from = reinterpret_cast<uintptr_t>(index);
     if (BindArrays(gl, m_stream->Data() + static_cast<size_t>(m_baseVertex) * m_stride,
                    minIndex + numVertices))
     {
         BindIndices(gl);
-        glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2));
+        from = static_cast<uintptr_t>(startIndex) * 2;
     }
     else
     {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(indices), GL_UNSIGNED_SHORT, index);
     }
-    HandOver(gl, primitiveCount);
+    // The draw that brings a frame to its first hand-over is drawn in two,
+    // with the hand-over between.
+    UINT head = 0;
+    if (type == D3DPT_TRIANGLELIST && !m_handedOver &&
+        m_primitivesQueued + primitiveCount > kFirstHandOverPrimitives)
+        head = kFirstHandOverPrimitives - std::min(m_primitivesQueued, kFirstHandOverPrimitives);
+    if (head > 0)
+    {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(head * 3), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(from));
+        HandOver(gl, head);
+        from += static_cast<uintptr_t>(head) * 3 * 2;
+    }
+    glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(indices - head * 3), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(from));
+    HandOver(gl, primitiveCount - head);
     return D3D_OK;
 }
 
