@@ -5,4 +5,9 @@ Event::Event(const ph::string& type)
 {
 }
 
-Event::~Event() {}
+Event::~Event()
+{
+    // An event a listener kept may outlive the Lua state that made it.
+    if (m_hasScriptSelf)
+        wf::ReleaseScriptObject(*static_cast<luabind::wrap_base*>(this));
+}

@@ -204,6 +204,26 @@ TEST_F(EventLuaApiTest, DispatchAdoptsAnEventWhoseOnlyReferenceIsTheScripts)
     EXPECT_EQ(ProbeEvent::alive, 0);
 }
 
+TEST_F(EventLuaApiTest, AScriptEventAListenerHoldsPastTheScriptStateGoesQuietly)
+{
+    ph::Pointer<Keeper> keeper(new Keeper, ph::Adopt);
+    dispatcher.addEventListener("Door", keeper.get());
+    ASSERT_TRUE(host->DoString(
+        "class 'DoorEvent' (ProbeEvent)\n"
+        "function DoorEvent:__init(door) ProbeEvent.__init(self, 'Door') self.door = door end\n"));
+    ASSERT_TRUE(RunInPool("local e = DoorEvent('north'); e:Release(); d:dispatchEvent(e)\n"
+                          "e = nil; collectgarbage('collect')"));
+    ASSERT_TRUE(keeper->kept);
+    ASSERT_EQ(ProbeEvent::alive, 1);
+    // The state closes first, as at exit; the listener still holds the event.
+    host->Close();
+    EXPECT_EQ(keeper->kept->GetType(), "Door");
+    // Its end gives nothing back to the closed state.
+    keeper->kept = nullptr;
+    EXPECT_EQ(ProbeEvent::alive, 0);
+    EXPECT_TRUE(log.ErrorLines().empty()) << log.Text();
+}
+
 TEST_F(EventLuaApiTest, TheSameScriptEventCanBeDispatchedAgainAndStillBeUsed)
 {
     Listen(dispatcher, "Click", "onEvent");
