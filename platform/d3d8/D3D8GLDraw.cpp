@@ -148,15 +148,16 @@ HRESULT GLDevice::Clear(DWORD count, const void*, DWORD flags, D3DCOLOR colour, 
 // flushed, which a frame otherwise does once, at Present: all of the frame's
 // rasterising then waits for the last draw. Handing large batches over as
 // they come lets the rasteriser's threads draw them while the next ones are
-// built. The first flush of a frame follows once 500 primitives have been
-// queued, within the draw that gets there (a quarter of the engine's full
-// quad batch of 2,000 triangles), so that the rasteriser starts early. Each
-// later one waits for 4,000, two full batches: every flush wakes all of the
-// rasteriser's threads and ends with all of them meeting, which a frame of
-// many batches pays for at every batch otherwise. Small draws count together
-// and are never flushed one by one.
-const UINT kFirstHandOverPrimitives = 500;
-const UINT kHandOverPrimitives = 4000;
+// built. Every flush wakes all of the rasteriser's threads and ends with all
+// of them meeting, so a frame pays for each one, and the frame's last part
+// is drawn while nothing else can go on (the engine reads the frame back
+// before it presents). The first flush of a frame follows once 2,000
+// primitives have been queued, within the draw that gets there: one full
+// quad batch of the engine, so that a frame of two batches has the first
+// drawn while the second is built. Each later one waits for 3,000. Small
+// draws count together and are never flushed one by one.
+const UINT kFirstHandOverPrimitives = 2000;
+const UINT kHandOverPrimitives = 3000;
 
 void GLDevice::HandOver(const Settled&, UINT primitives)
 {

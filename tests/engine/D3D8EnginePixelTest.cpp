@@ -196,8 +196,11 @@ TEST_F(EnginePixels, RenderTargetContentDrawsOnScreenTheRightWayUp)
 
 TEST_F(EnginePixels, FullBatchesLandEveryQuadWhereItBelongs)
 {
-    // 1001 one-pixel quads: a full batch of 1000 and one more.
+    // One quad of its own blend first, so that the full batch after it
+    // crosses the frame's first hand-over within its draw; then 1001
+    // one-pixel quads: a full batch of 1000 and one more.
     Start();
+    Draw(Quad(39, 30, 40, 31, nullptr, 0, 0xFF00FF00));
     auto colour = [](int i) { return 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8); };
     for (int i = 0; i < 1001; ++i)
     {
@@ -207,8 +210,9 @@ TEST_F(EnginePixels, FullBatchesLandEveryQuadWhereItBelongs)
     for (int i : {0, 1, 39, 40, 517, 999, 1000})
         EXPECT_EQ(Bgra(colour(i)), Pixel(i % 40, i / 40)) << "quad " << i;
     EXPECT_EQ(Bgra(0xFF000000), Pixel(1, 25));
+    EXPECT_EQ(Bgra(0xFF00FF00), Pixel(39, 30));
     eng->Gfx_EndScene();
-    EXPECT_EQ(2, eng->gfxCounters.lastFrameDrawCalls);
+    EXPECT_EQ(3, eng->gfxCounters.lastFrameDrawCalls);
 }
 
 } // namespace
