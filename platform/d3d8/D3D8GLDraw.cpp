@@ -154,10 +154,10 @@ HRESULT GLDevice::Clear(DWORD count, const void*, DWORD flags, D3DCOLOR colour, 
 // before it presents). The first flush of a frame follows once 2,000
 // primitives have been queued, within the draw that gets there: one full
 // quad batch of the engine, so that a frame of two batches has the first
-// drawn while the second is built. Each later one waits for 3,000. Small
-// draws count together and are never flushed one by one.
+// drawn while the second is built. Each later one waits for 4,000, two full
+// batches. Small draws count together and are never flushed one by one.
 const UINT kFirstHandOverPrimitives = 2000;
-const UINT kHandOverPrimitives = 3000;
+const UINT kHandOverPrimitives = 4000;
 
 void GLDevice::HandOver(const Settled&, UINT primitives)
 {
