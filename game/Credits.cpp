@@ -1,7 +1,7 @@
 #include "game/Credits.h"
 
 #include "foundation/Log.h"
-#include "framework/ScriptHost.h"
+#include "framework/script/ScriptHost.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // events and may derive their own event classes from "Event".
 #include "foundation/RefCounter.h"
 #include "foundation/String.h"
-#include "framework/ScriptTakeover.h"
+#include "framework/script/ScriptTakeover.h"
 
 #include <luabind/detail/make_instance.hpp>
 #include <luabind/detail/policy.hpp>

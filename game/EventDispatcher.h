@@ -4,7 +4,7 @@
 // event of that type is dispatched.
 #include "foundation/Pointer.h"
 #include "foundation/String.h"
-#include "framework/Invocation.h"
+#include "framework/script/Invocation.h"
 
 #include <list>
 #include <map>

@@ -6,8 +6,8 @@
 // manager, whose per-frame update advances it.
 #include "foundation/Pointer.h"
 #include "foundation/String.h"
-#include "framework/Element.h"
-#include "framework/Invocation.h"
+#include "framework/scene/Element.h"
+#include "framework/script/Invocation.h"
 
 #include <map>
 #include <vector>

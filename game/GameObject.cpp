@@ -2,9 +2,9 @@
 
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Log.h"
-#include "framework/Cursor.h"
-#include "framework/InputEvent.h"
-#include "framework/ParticleSystem.h"
+#include "framework/particles/ParticleSystem.h"
+#include "framework/shell/InputEvent.h"
+#include "framework/ui/Cursor.h"
 #include "game/MorvexGUIElement.h"
 #include "render/Animation.h"
 

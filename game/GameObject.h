@@ -10,8 +10,8 @@
 // of its owner goes through the function the game screen installs.
 #include "foundation/Pointer.h"
 #include "foundation/String.h"
-#include "framework/InvocationScript.h"
-#include "framework/SpriteElement.h"
+#include "framework/scene/SpriteElement.h"
+#include "framework/script/InvocationScript.h"
 #include "game/Event.h"
 #include "game/EventDispatcher.h"
 

@@ -1,8 +1,8 @@
 #include "game/GameScreen.h"
 
 #include "foundation/Log.h"
-#include "framework/InputEvent.h"
-#include "framework/Invocation.h"
+#include "framework/script/Invocation.h"
+#include "framework/shell/InputEvent.h"
 #include "game/Event.h"
 #include "game/GameObject.h"
 #include "game/Task.h"

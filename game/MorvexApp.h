@@ -6,8 +6,8 @@
 // "ApplicationWillExit" and the address kept in "play.url" is opened.
 #include "foundation/Pointer.h"
 #include "foundation/String.h"
-#include "framework/Application.h"
-#include "framework/Cursor.h"
+#include "framework/shell/Application.h"
+#include "framework/ui/Cursor.h"
 
 #include <cstdint>
 #include <map>

@@ -2,9 +2,9 @@
 
 #include "engine/ENG.h"
 #include "foundation/AutoreleasePool.h"
-#include "framework/AudioManager.h"
-#include "framework/Cursor.h"
-#include "framework/InputEvent.h"
+#include "framework/media/AudioManager.h"
+#include "framework/shell/InputEvent.h"
+#include "framework/ui/Cursor.h"
 #include "game/Event.h"
 #include "game/GUIEffect.h"
 #include "render/EngineStandIn.h"

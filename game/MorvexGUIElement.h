@@ -5,7 +5,7 @@
 // itself with "NodeEvent.Detach", and GUI effects attached to its events.
 #include "foundation/Pointer.h"
 #include "foundation/String.h"
-#include "framework/GUIElement.h"
+#include "framework/ui/GUIElement.h"
 #include "game/EventDispatcher.h"
 
 #include <cstdint>

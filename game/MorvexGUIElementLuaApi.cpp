@@ -1,5 +1,5 @@
 #include "foundation/LuaApi.h"
-#include "framework/GUIElement.h"
+#include "framework/ui/GUIElement.h"
 #include "game/EventDispatcher.h"
 #include "game/GUIEffect.h"
 #include "game/MorvexGUIElement.h"

@@ -4,7 +4,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/FileWriter.h"
 #include "foundation/Log.h"
-#include "framework/ApplicationWin32.h"
+#include "framework/shell/ApplicationWin32.h"
 
 namespace
 {

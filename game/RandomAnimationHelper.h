@@ -7,8 +7,8 @@
 //
 // A new trigger is paused: it does nothing until a script resumes it.
 #include "foundation/Pointer.h"
-#include "framework/Animator.h"
-#include "framework/Element.h"
+#include "framework/scene/Animator.h"
+#include "framework/scene/Element.h"
 
 #include <memory>
 

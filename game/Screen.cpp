@@ -1,10 +1,10 @@
 #include "game/Screen.h"
 
 #include "foundation/Log.h"
-#include "framework/Animator.h"
-#include "framework/Invocation.h"
-#include "framework/SpriteElement.h"
-#include "framework/Timer.h"
+#include "framework/scene/Animator.h"
+#include "framework/scene/SpriteElement.h"
+#include "framework/scene/Timer.h"
+#include "framework/script/Invocation.h"
 #include "game/ScreenStack.h"
 
 #include <cstdint>

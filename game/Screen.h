@@ -5,7 +5,7 @@
 // base holds what calls no script: sprite creation, element search, stack
 // membership and the default fades.
 #include "foundation/String.h"
-#include "framework/Element.h"
+#include "framework/scene/Element.h"
 
 #include <functional>
 

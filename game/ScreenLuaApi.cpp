@@ -1,5 +1,5 @@
 #include "foundation/LuaApi.h"
-#include "framework/SpriteElement.h"
+#include "framework/scene/SpriteElement.h"
 #include "game/ScreenStack.h"
 #include "game/ScriptRegistrations.h"
 #include "game/ScriptedScreen.h"

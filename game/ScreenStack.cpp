@@ -1,7 +1,7 @@
 #include "game/ScreenStack.h"
 
 #include "foundation/Log.h"
-#include "framework/CompositeObject.h"
+#include "framework/scene/CompositeObject.h"
 #include "game/Screen.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 #include "foundation/LuaApi.h"
-#include "framework/Object.h"
+#include "framework/scene/Object.h"
 #include "game/ScreenStack.h"
 #include "game/ScriptRegistrations.h"
 #include "game/ScriptedScreen.h"

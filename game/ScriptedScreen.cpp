@@ -1,9 +1,9 @@
 #include "game/ScriptedScreen.h"
 
 #include "foundation/Log.h"
-#include "framework/InputEvent.h"
-#include "framework/ScriptHost.h"
-#include "framework/ScriptTakeover.h"
+#include "framework/script/ScriptHost.h"
+#include "framework/script/ScriptTakeover.h"
+#include "framework/shell/InputEvent.h"
 
 #include <luabind/detail/object_rep.hpp>
 

@@ -9,8 +9,8 @@
 // script to raise to: the error is logged and the hook answers its default,
 // and the frame goes on.
 #include "foundation/Log.h"
-#include "framework/ScriptHost.h"
-#include "framework/ScriptTakeover.h"
+#include "framework/script/ScriptHost.h"
+#include "framework/script/ScriptTakeover.h"
 #include "game/Screen.h"
 
 #include <luabind/detail/make_instance.hpp>

@@ -2,9 +2,9 @@
 
 #include "foundation/AffineTransform.h"
 #include "foundation/Log.h"
-#include "framework/Application.h"
-#include "framework/AudioManager.h"
-#include "framework/InputEvent.h"
+#include "framework/media/AudioManager.h"
+#include "framework/shell/Application.h"
+#include "framework/shell/InputEvent.h"
 #include "render/Texture.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 // and can follow the mouse pointer.
 #include "foundation/Pointer.h"
 #include "foundation/String.h"
-#include "framework/AudioTrack.h"
-#include "framework/Invocation.h"
+#include "framework/media/AudioTrack.h"
+#include "framework/script/Invocation.h"
 #include "game/MorvexGUIElement.h"
 #include "game/SimpleLabel.h"
 #include "render/Animation.h"

@@ -1,6 +1,6 @@
 #include "foundation/Log.h"
 #include "foundation/LuaApi.h"
-#include "framework/InvocationScript.h"
+#include "framework/script/InvocationScript.h"
 #include "game/MorvexGUIElement.h"
 #include "game/ScriptRegistrations.h"
 #include "game/SimpleButton.h"

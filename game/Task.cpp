@@ -1,9 +1,9 @@
 #include "game/Task.h"
 
 #include "foundation/Log.h"
-#include "framework/InvocationScript.h"
-#include "framework/ScriptHost.h"
-#include "framework/ScriptTakeover.h"
+#include "framework/script/InvocationScript.h"
+#include "framework/script/ScriptHost.h"
+#include "framework/script/ScriptTakeover.h"
 
 #include <luabind/detail/object_rep.hpp>
 

@@ -12,8 +12,8 @@
 #include "foundation/Pointer.h"
 #include "foundation/RefCounter.h"
 #include "foundation/String.h"
-#include "framework/Invocation.h"
-#include "framework/ScriptTakeover.h"
+#include "framework/script/Invocation.h"
+#include "framework/script/ScriptTakeover.h"
 #include "game/EventDispatcher.h"
 
 #include <luabind/detail/make_instance.hpp>

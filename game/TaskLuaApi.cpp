@@ -1,5 +1,5 @@
 #include "foundation/LuaApi.h"
-#include "framework/InvocationScript.h"
+#include "framework/script/InvocationScript.h"
 #include "game/EventDispatcher.h"
 #include "game/ScriptRegistrations.h"
 #include "game/Task.h"

@@ -8,7 +8,7 @@
 // The linker holds a counted reference to each of its two elements. The
 // source's world matrix is taken as its last transform update left it.
 #include "foundation/Pointer.h"
-#include "framework/Element.h"
+#include "framework/scene/Element.h"
 
 class TransformLinker : public wf::Element
 {

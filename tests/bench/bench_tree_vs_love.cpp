@@ -23,7 +23,7 @@
 
 #include "engine/ENG.h"
 #include "foundation/EngineContext.h"
-#include "framework/ScriptHost.h"
+#include "framework/script/ScriptHost.h"
 #include "game/MorvexApp.h"
 #include "game/ScriptRegistrations.h"
 

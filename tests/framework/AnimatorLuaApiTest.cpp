@@ -1,14 +1,14 @@
-#include "framework/AnimatorLuaApi.h"
+#include "framework/scene/AnimatorLuaApi.h"
 
 #include "foundation/AutoreleasePool.h"
 #include "foundation/EngineContext.h"
 #include "foundation/LuaApi.h"
-#include "framework/Animator.h"
-#include "framework/Element.h"
-#include "framework/ElementLuaApi.h"
-#include "framework/GeometryLuaApi.h"
-#include "framework/ObjectLuaApi.h"
-#include "framework/ScriptHost.h"
+#include "framework/scene/Animator.h"
+#include "framework/scene/Element.h"
+#include "framework/scene/ElementLuaApi.h"
+#include "framework/scene/ObjectLuaApi.h"
+#include "framework/script/GeometryLuaApi.h"
+#include "framework/script/ScriptHost.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "framework/Animator.h"
+#include "framework/scene/Animator.h"
 
 #include "foundation/AutoreleasePool.h"
 #include "foundation/EngineContext.h"
-#include "framework/Element.h"
-#include "framework/SpriteElement.h"
+#include "framework/scene/Element.h"
+#include "framework/scene/SpriteElement.h"
 #include "render/Animation.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestLog.h"

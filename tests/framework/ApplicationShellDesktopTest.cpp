@@ -1,7 +1,7 @@
 // The shell's desktop services against a home folder of the test's own: the
 // per-user folder and its name, copies to the desktop and documents folders,
 // the wallpaper and screen saver settings, and the addresses it opens.
-#include "framework/ApplicationWin32.h"
+#include "framework/shell/ApplicationWin32.h"
 
 #include "platform/win32/Win32Shell.h"
 #include "tests/framework/ApplicationShellTestSupport.h"

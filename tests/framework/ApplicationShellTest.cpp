@@ -1,7 +1,7 @@
 // The application shell on a detached window and the recording device: its
 // start-up of the engine, the events its window procedure queues, the close
 // and focus paths, the Win+Tab hook, and running a program.
-#include "framework/ApplicationWin32.h"
+#include "framework/shell/ApplicationWin32.h"
 
 #include "engine/ENG_Impl.h"
 #include "platform/d3d8/D3D8Recording.h"

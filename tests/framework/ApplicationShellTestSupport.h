@@ -2,7 +2,7 @@
 // Test helpers of the shell's tests: a folder beside the test program (the
 // shell takes programs and copies from the executable's folder), reading a
 // file whole, and looking for a log line.
-#include "framework/ApplicationWin32.h"
+#include "framework/shell/ApplicationWin32.h"
 #include "tests/support/TestLog.h"
 
 #include <sys/stat.h>

@@ -3,16 +3,16 @@
 // its pools, hover, clicks down the responder chain, the first responder, drag
 // capture, full screen, the cursor modes and the script functions. Probes note
 // what reaches them, and the end of each step's autorelease pool.
-#include "framework/Application.h"
+#include "framework/shell/Application.h"
 
 #include "foundation/FileSystem.h"
-#include "framework/ApplicationLuaApi.h"
-#include "framework/AudioManager.h"
-#include "framework/Console.h"
-#include "framework/Cursor.h"
-#include "framework/GUIControl.h"
-#include "framework/ObjectLuaApi.h"
-#include "framework/ScriptHost.h"
+#include "framework/media/AudioManager.h"
+#include "framework/scene/ObjectLuaApi.h"
+#include "framework/script/ScriptHost.h"
+#include "framework/shell/ApplicationLuaApi.h"
+#include "framework/ui/Console.h"
+#include "framework/ui/Cursor.h"
+#include "framework/ui/GUIControl.h"
 #include "render/RenderContext.h"
 #include "render/ResourceCache.h"
 

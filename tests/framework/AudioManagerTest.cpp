@@ -3,9 +3,9 @@
 // the script interface.
 
 #include "foundation/FileSystem.h"
-#include "framework/AudioManagerImpl.h"
-#include "framework/AudioManagerLuaApi.h"
-#include "framework/ScriptHost.h"
+#include "framework/media/AudioManagerImpl.h"
+#include "framework/media/AudioManagerLuaApi.h"
+#include "framework/script/ScriptHost.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestLog.h"
 #include "tests/support/ToneFile.h"

@@ -1,5 +1,5 @@
-#include "framework/Button.h"
-#include "framework/TextField.h"
+#include "framework/ui/Button.h"
+#include "framework/ui/TextField.h"
 #include "tests/framework/GUIControlTestSupport.h"
 
 namespace

@@ -1,6 +1,6 @@
-#include "framework/Button.h"
-#include "framework/InputEvent.h"
-#include "framework/TextField.h"
+#include "framework/ui/Button.h"
+#include "framework/shell/InputEvent.h"
+#include "framework/ui/TextField.h"
 #include "tests/framework/GUIControlTestSupport.h"
 
 using controltest::InputEngine;

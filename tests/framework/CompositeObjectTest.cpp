@@ -1,4 +1,4 @@
-#include "framework/CompositeObject.h"
+#include "framework/scene/CompositeObject.h"
 #include "foundation/AutoreleasePool.h"
 #include "tests/support/TestLog.h"
 

@@ -1,8 +1,8 @@
-#include "framework/CompositionSequence.h"
+#include "framework/scene/CompositionSequence.h"
 
 #include "foundation/AutoreleasePool.h"
 #include "foundation/EngineContext.h"
-#include "framework/CompositionElement.h"
+#include "framework/scene/CompositionElement.h"
 #include "render/Animation.h"
 #include "render/RenderContext.h"
 #include "tests/support/RenderTestSupport.h"

@@ -1,16 +1,16 @@
 // The debug console: its lines and the log messages it mirrors, the input
 // line's keys, commands through the built-in script table, the drawing, and
 // the nested frame loop that blocks a script until "y" is typed.
-#include "framework/Console.h"
+#include "framework/ui/Console.h"
 
 #include "foundation/AutoreleasePool.h"
-#include "framework/ConsoleLuaApi.h"
-#include "framework/DebugLogLuaApi.h"
-#include "framework/ElementLuaApi.h"
-#include "framework/InputEvent.h"
-#include "framework/ObjectLuaApi.h"
-#include "framework/RunLoop.h"
-#include "framework/ScriptHost.h"
+#include "framework/scene/ElementLuaApi.h"
+#include "framework/scene/ObjectLuaApi.h"
+#include "framework/script/DebugLogLuaApi.h"
+#include "framework/script/ScriptHost.h"
+#include "framework/shell/InputEvent.h"
+#include "framework/shell/RunLoop.h"
+#include "framework/ui/ConsoleLuaApi.h"
 #include "platform/win32/Win32Clipboard.h"
 #include "tests/framework/GUIControlTestSupport.h"
 #include "tests/support/EngineTestSupport.h"

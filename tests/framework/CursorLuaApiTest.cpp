@@ -1,7 +1,7 @@
-#include "framework/CursorLuaApi.h"
+#include "framework/ui/CursorLuaApi.h"
 #include "foundation/LuaApi.h"
-#include "framework/Cursor.h"
-#include "framework/ScriptHost.h"
+#include "framework/script/ScriptHost.h"
+#include "framework/ui/Cursor.h"
 #include "render/SpriteLuaApi.h"
 #include "tests/support/RenderTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "framework/Cursor.h"
+#include "framework/ui/Cursor.h"
 #include "platform/win32/Win32Input.h"
 #include "tests/support/RenderTestSupport.h"
 

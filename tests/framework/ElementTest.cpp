@@ -1,4 +1,4 @@
-#include "framework/Element.h"
+#include "framework/scene/Element.h"
 #include "tests/support/TestLog.h"
 
 #include "foundation/AutoreleasePool.h"

@@ -1,6 +1,6 @@
-#include "framework/ListView.h"
-#include "framework/ProgressBar.h"
-#include "framework/Slider.h"
+#include "framework/ui/ListView.h"
+#include "framework/ui/ProgressBar.h"
+#include "framework/ui/Slider.h"
 #include "tests/framework/GUIControlTestSupport.h"
 
 namespace

@@ -1,6 +1,6 @@
-#include "framework/GUIControl.h"
+#include "framework/ui/GUIControl.h"
 #include "foundation/AutoreleasePool.h"
-#include "framework/InputEvent.h"
+#include "framework/shell/InputEvent.h"
 #include "render/RenderContext.h"
 #include "tests/framework/GUIControlTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "framework/GUIElement.h"
-#include "framework/InputEvent.h"
+#include "framework/ui/GUIElement.h"
+#include "framework/shell/InputEvent.h"
 
 #include "foundation/AutoreleasePool.h"
 

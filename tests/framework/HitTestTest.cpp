@@ -1,4 +1,4 @@
-#include "framework/GUIElement.h"
+#include "framework/ui/GUIElement.h"
 #include "render/RenderClipper.h"
 #include "tests/support/TestLog.h"
 

@@ -1,4 +1,4 @@
-#include "framework/InputEvent.h"
+#include "framework/shell/InputEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "framework/InvocationScript.h"
+#include "framework/script/InvocationScript.h"
 
 #include "foundation/AutoreleasePool.h"
-#include "framework/ScriptHost.h"
+#include "framework/script/ScriptHost.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "framework/Invocation.h"
+#include "framework/script/Invocation.h"
 
 #include "foundation/AutoreleasePool.h"
 #include "foundation/Pointer.h"

@@ -1,5 +1,5 @@
-#include "framework/ListView.h"
-#include "framework/InputEvent.h"
+#include "framework/ui/ListView.h"
+#include "framework/shell/InputEvent.h"
 #include "render/RenderContext.h"
 #include "tests/framework/GUIControlTestSupport.h"
 

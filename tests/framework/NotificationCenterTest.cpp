@@ -1,6 +1,6 @@
-#include "framework/NotificationCenter.h"
+#include "framework/shell/NotificationCenter.h"
 
-#include "framework/NotificationCenterImpl.h"
+#include "framework/shell/NotificationCenterImpl.h"
 
 #include <gtest/gtest.h>
 

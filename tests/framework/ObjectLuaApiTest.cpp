@@ -1,7 +1,7 @@
-#include "framework/ObjectLuaApi.h"
+#include "framework/scene/ObjectLuaApi.h"
 #include "foundation/LuaApi.h"
-#include "framework/CompositeObject.h"
-#include "framework/ScriptHost.h"
+#include "framework/scene/CompositeObject.h"
+#include "framework/script/ScriptHost.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "framework/Object.h"
+#include "framework/scene/Object.h"
 #include "foundation/AutoreleasePool.h"
-#include "framework/CompositeObject.h"
+#include "framework/scene/CompositeObject.h"
 
 #include <gtest/gtest.h>
 

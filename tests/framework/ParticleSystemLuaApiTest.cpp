@@ -1,10 +1,10 @@
-#include "framework/ParticleSystemLuaApi.h"
+#include "framework/particles/ParticleSystemLuaApi.h"
 
 #include "foundation/LuaApi.h"
-#include "framework/ElementLuaApi.h"
-#include "framework/GeometryLuaApi.h"
-#include "framework/ObjectLuaApi.h"
-#include "framework/ScriptHost.h"
+#include "framework/scene/ElementLuaApi.h"
+#include "framework/scene/ObjectLuaApi.h"
+#include "framework/script/GeometryLuaApi.h"
+#include "framework/script/ScriptHost.h"
 #include "render/SpriteLuaApi.h"
 #include "tests/framework/ParticleSystemTestSupport.h"
 

@@ -5,8 +5,8 @@
 // drawn onto the recording engine.
 #include "engine/ENG.h"
 #include "foundation/AutoreleasePool.h"
-#include "framework/Element.h"
-#include "framework/ParticleSystem.h"
+#include "framework/particles/ParticleSystem.h"
+#include "framework/scene/Element.h"
 #include "render/Animation.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tools/make_particles.h"

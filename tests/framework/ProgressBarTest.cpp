@@ -1,4 +1,4 @@
-#include "framework/ProgressBar.h"
+#include "framework/ui/ProgressBar.h"
 #include "foundation/AutoreleasePool.h"
 #include "render/RenderContext.h"
 #include "tests/framework/GUIControlTestSupport.h"

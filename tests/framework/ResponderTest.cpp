@@ -1,7 +1,7 @@
-#include "framework/Responder.h"
+#include "framework/shell/Responder.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/RefCounter.h"
-#include "framework/InputEvent.h"
+#include "framework/shell/InputEvent.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>

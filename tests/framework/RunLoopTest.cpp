@@ -1,7 +1,7 @@
 // The run loop over the engine's real frame loop on a detached window: what
 // its delegate hears and in which order, stop requests, nesting, the window's
 // quit message, and the conversion of engine events.
-#include "framework/RunLoop.h"
+#include "framework/shell/RunLoop.h"
 
 #include "render/RenderContext.h"
 #include "tests/support/EngineTestSupport.h"

@@ -1,6 +1,6 @@
-#include "framework/Slider.h"
+#include "framework/ui/Slider.h"
 #include "foundation/AutoreleasePool.h"
-#include "framework/InputEvent.h"
+#include "framework/shell/InputEvent.h"
 #include "tests/framework/GUIControlTestSupport.h"
 
 using controltest::FakeSound;

@@ -3,12 +3,12 @@
 // volumes, destruction while a track plays or fades, and the script classes.
 
 #include "foundation/FileSystem.h"
-#include "framework/AudioManagerImpl.h"
-#include "framework/ObjectLuaApi.h"
-#include "framework/ScriptHost.h"
-#include "framework/SoundElementLuaApi.h"
-#include "framework/VoiceElement.h"
-#include "framework/VoiceElementLuaApi.h"
+#include "framework/media/AudioManagerImpl.h"
+#include "framework/media/SoundElementLuaApi.h"
+#include "framework/media/VoiceElement.h"
+#include "framework/media/VoiceElementLuaApi.h"
+#include "framework/scene/ObjectLuaApi.h"
+#include "framework/script/ScriptHost.h"
 #include "tests/support/TestLog.h"
 #include "tests/support/ToneFile.h"
 

@@ -2,7 +2,7 @@
 // back from the back buffer before the scene ends.
 #include "engine/ENG_Impl.h"
 #include "foundation/AutoreleasePool.h"
-#include "framework/SpriteElement.h"
+#include "framework/scene/SpriteElement.h"
 #include "render/Animation.h"
 #include "render/ResourceCache.h"
 #include "tests/support/RenderTestSupport.h"

@@ -1,4 +1,4 @@
-#include "framework/SpriteElement.h"
+#include "framework/scene/SpriteElement.h"
 #include "render/Animation.h"
 #include "tests/support/RenderTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "framework/TextField.h"
-#include "framework/NotificationCenter.h"
+#include "framework/ui/TextField.h"
+#include "framework/shell/NotificationCenter.h"
 #include "tests/framework/GUIControlTestSupport.h"
 
 using controltest::InputEngine;

@@ -1,7 +1,7 @@
 #pragma once
 // Small movies made by the tests themselves, and clips opened on them.
 #include "foundation/MemoryReader.h"
-#include "framework/TheoraVideoClip.h"
+#include "framework/media/TheoraVideoClip.h"
 #include "tools/make_sample_movie.h"
 
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "framework/TimerLuaApi.h"
+#include "framework/scene/TimerLuaApi.h"
 
 #include "foundation/AutoreleasePool.h"
 #include "foundation/LuaApi.h"
-#include "framework/CompositeObject.h"
-#include "framework/ObjectLuaApi.h"
-#include "framework/ScriptHost.h"
-#include "framework/Timer.h"
+#include "framework/scene/CompositeObject.h"
+#include "framework/scene/ObjectLuaApi.h"
+#include "framework/scene/Timer.h"
+#include "framework/script/ScriptHost.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>

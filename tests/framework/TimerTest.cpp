@@ -1,7 +1,7 @@
-#include "framework/Timer.h"
+#include "framework/scene/Timer.h"
 
 #include "foundation/AutoreleasePool.h"
-#include "framework/CompositeObject.h"
+#include "framework/scene/CompositeObject.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // order, each of the clip's size.
 #include "foundation/MemoryReader.h"
 #include "foundation/Pointer.h"
-#include "framework/TheoraVideoClip.h"
+#include "framework/media/TheoraVideoClip.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // moving, emitting and ageing its particles. A record loads exactly when it
 // is long enough, with its values as stored (infinities and NaNs too).
 #include "engine/ENG.h"
-#include "framework/ParticleSystemEngine.h"
+#include "framework/particles/ParticleSystemEngine.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>

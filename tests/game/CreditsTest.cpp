@@ -1,8 +1,8 @@
 // FillCredits against script objects that record the calls they get.
 #include "foundation/EngineContext.h"
 #include "foundation/LuaApi.h"
-#include "framework/ObjectLuaApi.h"
-#include "framework/ScriptHost.h"
+#include "framework/scene/ObjectLuaApi.h"
+#include "framework/script/ScriptHost.h"
 #include "game/ScriptRegistrations.h"
 #include "tests/support/TestLog.h"
 

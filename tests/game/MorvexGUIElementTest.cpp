@@ -2,8 +2,8 @@
 
 #include "foundation/AutoreleasePool.h"
 #include "foundation/LuaApi.h"
-#include "framework/Cursor.h"
-#include "framework/ScriptHost.h"
+#include "framework/script/ScriptHost.h"
+#include "framework/ui/Cursor.h"
 #include "game/Event.h"
 #include "game/GUIEffect.h"
 #include "game/ScriptRegistrations.h"

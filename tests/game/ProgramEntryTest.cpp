@@ -1,5 +1,5 @@
 #include "game/ProgramEntry.h"
-#include "framework/ScriptHost.h"
+#include "framework/script/ScriptHost.h"
 #include "game/ScriptRegistrations.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // method and property that scripts use, present after the 47 registrations.
 #include "foundation/AutoreleasePool.h"
 #include "foundation/EngineContext.h"
-#include "framework/ScriptHost.h"
+#include "framework/script/ScriptHost.h"
 #include "game/ScriptRegistrations.h"
 #include "tests/support/TestLog.h"
 

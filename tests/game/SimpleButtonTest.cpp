@@ -2,9 +2,9 @@
 
 #include "foundation/AutoreleasePool.h"
 #include "foundation/LuaApi.h"
-#include "framework/Cursor.h"
-#include "framework/InputEvent.h"
-#include "framework/ScriptHost.h"
+#include "framework/script/ScriptHost.h"
+#include "framework/shell/InputEvent.h"
+#include "framework/ui/Cursor.h"
 #include "game/ScriptRegistrations.h"
 #include "render/ResourceCache.h"
 #include "tests/support/RenderTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/AutoreleasePool.h"
 #include "foundation/LuaApi.h"
-#include "framework/ScriptHost.h"
+#include "framework/script/ScriptHost.h"
 #include "game/ScriptRegistrations.h"
 #include "render/Font.h"
 #include "render/ResourceCache.h"

@@ -2,8 +2,8 @@
 // An object in the application's tree that runs the actions scheduled for
 // each frame from its update, and asks for the exit at `stopAt` at the
 // latest: for tests that drive a whole run loop.
-#include "framework/Application.h"
-#include "framework/Object.h"
+#include "framework/scene/Object.h"
+#include "framework/shell/Application.h"
 
 #include <functional>
 #include <map>

@@ -8,9 +8,9 @@
 // the lines and input of earlier cases, and an event or a move left by an
 // earlier window would reach, or hide from, the next one.
 #include "foundation/FileSystem.h"
-#include "framework/ApplicationWin32.h"
-#include "framework/Console.h"
-#include "framework/ScriptHost.h"
+#include "framework/script/ScriptHost.h"
+#include "framework/shell/ApplicationWin32.h"
+#include "framework/ui/Console.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Messages.h"
 

@@ -1,8 +1,0 @@
-#include "framework/SoundElementLuaApi.h"
-
-#include "framework/SoundElementLuaApiClass.h"
-
-void RegisterSoundElementLuaApi(lua_State* L)
-{
-    luabind::module(L)[wf::track_element_lua::Scope<wf::SoundElement>("SoundElement", "CreateSound")];
-}

@@ -1,0 +1,11 @@
+#include "framework/media/AudioTrack.h"
+
+namespace wf
+{
+
+void AudioTrack::SetVolume(float volume)
+{
+    m_volume = ClampUnitVolume(volume);
+}
+
+} // namespace wf
