@@ -2,6 +2,8 @@
 #   make run    set up what is missing, build, start the sample game
 #   make test   set up what is missing, build with the sanitizers, run every test
 #   make bench  release build, run the benchmarks
+#   make format  format every .cpp and .h to .clang-format (make test checks
+#               it first and fails, naming the files, when one has drifted)
 #   make fuzz   build the fuzz targets with clang's libFuzzer, run each for
 #               FUZZ_SECONDS (FUZZ_TARGETS picks some: "zip ini")
 #   JOBS=N      parallel jobs; by default as many as the cores, but no more
@@ -19,7 +21,7 @@ FUZZ_TARGETS ?=
 LUABIND = $(abspath $(BUILD))/deps/luabind51
 CMAKE_COMMON = -DLUABIND51_ROOT=$(LUABIND)
 
-.PHONY: all setup asan release test run bench fuzz clean
+.PHONY: all setup asan release test run bench fuzz clean format format-check
 
 all: release
 
@@ -34,8 +36,14 @@ release: setup
 	@cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release $(CMAKE_COMMON) >/dev/null
 	@cmake --build $(BUILD)/release -j$(JOBS)
 
-test: asan
+test: format-check asan
 	@cd $(BUILD)/asan && ctest --output-on-failure -j$(JOBS) --timeout 600
+
+format-check: setup
+	@bash tools/format.sh
+
+format: setup
+	@bash tools/format.sh --fix
 
 run: release
 	@bash tools/run.sh $(BUILD)/release/game/morvex $(BUILD)/run

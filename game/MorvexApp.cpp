@@ -53,8 +53,8 @@ int ReadScreenSize(ENG* eng, const char* key, int fallback)
     if (size > 0)
         return size;
     const char* text = eng->Ini_GetString("SYSTEM", key, "");
-    LOG(1) << "app.ini: " << key << " \"" << (text ? text : "") << "\" is not a positive number, "
-           << fallback << " is used";
+    LOG(1) << "app.ini: " << key << " \"" << (text ? text : "") << "\" is not a positive number, " << fallback
+           << " is used";
     return fallback;
 }
 

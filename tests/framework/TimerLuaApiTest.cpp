@@ -244,9 +244,10 @@ private:
 // own text, comes from the call itself, once, and the timer goes on.
 TEST_F(TimerLuaApiTest, AMemoryErrorInACallbackIsLoggedWithItsText)
 {
-    ASSERT_TRUE(host->DoString("function hog() local s = string.rep('x', 1048576) for i = 1, 8 do s = s .. s end end\n"
-                               "Hog = hog\n"
-                               "obj.hog = hog\n"));
+    ASSERT_TRUE(host->DoString(
+        "function hog() local s = string.rep('x', 1048576) for i = 1, 8 do s = s .. s end end\n"
+        "Hog = hog\n"
+        "obj.hog = hog\n"));
     struct Case
     {
         const char* create;

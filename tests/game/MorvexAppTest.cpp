@@ -203,11 +203,17 @@ TEST_F(MorvexAppTest, AWindowSizeThatIsNotAPositiveNumberIsTakenAsAbsent)
         std::vector<std::string> warnings;
     };
     const std::vector<Case> cases = {
-        {"Screen_width=0\nScreen_height=720\n", 1920, 720,
+        {"Screen_width=0\nScreen_height=720\n",
+         1920,
+         720,
          {"app.ini: Screen_width \"0\" is not a positive number, 1920 is used"}},
-        {"Screen_width=1280\nScreen_height=-720\n", 1280, 1080,
+        {"Screen_width=1280\nScreen_height=-720\n",
+         1280,
+         1080,
          {"app.ini: Screen_height \"-720\" is not a positive number, 1080 is used"}},
-        {"Screen_width=wide\nScreen_height=tall\n", 1920, 1080,
+        {"Screen_width=wide\nScreen_height=tall\n",
+         1920,
+         1080,
          {"app.ini: Screen_width \"wide\" is not a positive number, 1920 is used",
           "app.ini: Screen_height \"tall\" is not a positive number, 1080 is used"}},
         {"Screen_width=1280\nScreen_height=720\n", 1280, 720, {}},
