@@ -103,6 +103,7 @@ bool RunLoop::Frame()
     ENG* eng = engCreate();
     if (!eng)
         return true;
+    // The frame updates first and only then routes the input queued for it.
     if (m_delegate)
         m_delegate->RunLoopFrame(this, eng->Timer_GetDelta());
 
