@@ -44,14 +44,17 @@ bool GLDevice::BindArrays(const Settled& gl, const uint8_t* first, UINT count)
     glBindBuffer(GL_ARRAY_BUFFER, streamed ? m_streamBuffer : 0);
     if (streamed)
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), first, GL_STREAM_DRAW);
-    const uint8_t* base = streamed ? nullptr : first;
-    glVertexPointer(3, GL_FLOAT, m_stride, base);
+    // Offsets into the buffer are made from integers: null plus an offset
+    // is no pointer C++ lets us form.
+    const uintptr_t base = streamed ? 0 : reinterpret_cast<uintptr_t>(first);
+    const auto at = [base](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+    glVertexPointer(3, GL_FLOAT, m_stride, at(0));
     size_t offset = 12;
     if (m_fvf & D3DFVF_DIFFUSE)
     {
         glEnableClientState(GL_COLOR_ARRAY);
         if (m_bgraColours)
-            glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, m_stride, base + offset);
+            glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, m_stride, at(offset));
         offset += 4;
     }
     else
@@ -67,7 +70,7 @@ bool GLDevice::BindArrays(const Settled& gl, const uint8_t* first, UINT count)
         if (set < coords)
         {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, m_stride, base + offset + 8 * set);
+            glTexCoordPointer(2, GL_FLOAT, m_stride, at(offset + 8 * set));
         }
         else
         {

@@ -72,6 +72,48 @@ TEST_F(D3D8Pixels, PointFilteredCheckerMapsTexelToPixel)
     t->Release();
 }
 
+TEST_F(D3D8Pixels, LargeDrawKeepsEachVertexsColourAndTextureCoordinates)
+{
+    // Enough vertices for the draw to go through a stream buffer: one-pixel
+    // quads, each with its own pairing of vertex colour and texel.
+    const int kQuads = 100;
+    const uint32_t texels[2] = {0xFFFFFFFF, 0xFF00FFFF};
+    const uint32_t colours[2] = {0xFFFFFF00, 0xFFFF00FF};
+    // Texel × colour: white or cyan, times yellow or magenta.
+    const uint32_t seen[2][2] = {{0xFFFFFF00, 0xFFFF00FF}, {0xFF00FF00, 0xFF0000FF}};
+    IDirect3DTexture8* t = MakeTexture(2, 1, texels);
+    IDirect3DVertexBuffer8* big = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(sizeof(d3d8test::Vertex) * 6 * kQuads, D3DUSAGE_WRITEONLY,
+                                                 d3d8test::kFvf, D3DPOOL_DEFAULT, &big));
+    ASSERT_NE(nullptr, t);
+    BYTE* p = nullptr;
+    ASSERT_EQ(D3D_OK, big->Lock(0, 0, &p, 0));
+    auto* v = reinterpret_cast<d3d8test::Vertex*>(p);
+    for (int k = 0; k < kQuads; ++k)
+    {
+        const float x0 = static_cast<float>(k % kSize), y0 = static_cast<float>(k / kSize);
+        const float x1 = x0 + 1, y1 = y0 + 1;
+        const float u0 = (k / 2) % 2 ? 0.5f : 0.0f, u1 = u0 + 0.5f;
+        const uint32_t c = colours[k % 2];
+        const d3d8test::Vertex quad[6] = {
+            {x0, y0, 0.5f, c, u0, 0, 0, 0}, {x1, y0, 0.5f, c, u1, 0, 0, 0}, {x1, y1, 0.5f, c, u1, 1, 0, 0},
+            {x1, y1, 0.5f, c, u1, 1, 0, 0}, {x0, y1, 0.5f, c, u0, 1, 0, 0}, {x0, y0, 0.5f, c, u0, 0, 0, 0},
+        };
+        std::memcpy(v + 6 * k, quad, sizeof quad);
+    }
+    big->Unlock();
+    device->SetStreamSource(0, big, sizeof(d3d8test::Vertex));
+    device->SetTexture(0, t);
+    UseTextureColour();
+    ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2 * kQuads));
+    for (int k = 0; k < kQuads; ++k)
+        EXPECT_EQ(Bgra(seen[(k / 2) % 2][k % 2]), Pixel(k % kSize, k / kSize)) << "quad " << k;
+    device->SetStreamSource(0, vb, sizeof(d3d8test::Vertex));
+    device->SetTexture(0, nullptr);
+    big->Release();
+    t->Release();
+}
+
 TEST_F(D3D8Pixels, SamplingStateBelongsToTheStageNotToTheTexture)
 {
     // Black then white, stretched over 8 pixels: point sampling gives a hard
