@@ -7,10 +7,10 @@
 // targets, the window and presenting in D3D8GLPresent.cpp.
 #include "platform/d3d8/D3D8DeviceBase.h"
 #include "platform/d3d8/DrawingContext.h"
+#include "platform/d3d8/PresentPacer.h"
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -58,7 +58,6 @@ private:
     void AllocateBackBuffer(const Settled&);
     HRESULT BindTarget(const Settled&);
     void ApplySwapInterval(const Settled&);
-    void Pace();
     void AfterPresent(const Settled&);
     // State (D3D8GLState.cpp).
     void ApplyState(const Settled&);
@@ -101,10 +100,7 @@ private:
     bool m_onWindow = false;
     bool m_maskAlpha = false;
     bool m_windowAlphaSet = false;
-    bool m_pace = false;
-    double m_pacePeriodMs = 1000.0 / 60.0;
-    // When the next frame is due, while Present keeps the pace.
-    std::chrono::steady_clock::time_point m_paceDeadline;
+    PresentPacer m_pacer{SteadyPacingClock()};
     std::set<Texture*> m_liveTextures;
     std::set<Surface*> m_liveDepth;
     std::vector<uint8_t> m_scratch;

@@ -3,9 +3,7 @@
 
 #include <SDL_opengl.h>
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace d3d8
 {
@@ -157,34 +155,21 @@ void GLDevice::ApplySwapInterval(const Settled&)
         m_params.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC ||
         (!m_params.Windowed && m_params.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE);
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
-    // Some drivers (a virtual X server, the off-screen one) accept the
-    // interval and never wait: Present then keeps the pace itself, at the
-    // refresh rate of the display the window is on.
-    m_pace = vsync;
+    // Some drivers accept the interval and never wait: Present then keeps
+    // the pace itself, at the refresh rate of the display the window is on.
+    // The off-screen driver has no display, and a software rasteriser's swap
+    // only copies the frame out (as on a virtual X server); any other swap
+    // is timed to tell whether it waits.
     SDL_DisplayMode mode = {};
     const bool known = m_window && SDL_GetWindowDisplayMode(m_window, &mode) == 0 && mode.refresh_rate > 1;
-    m_pacePeriodMs = 1000.0 / (known ? mode.refresh_rate : kDefaultRefreshHz);
-}
-
-// Waits for the deadline of the next frame, a whole refresh period after the
-// last one's: never short of it, and a frame that came late is made up by a
-// shorter wait after it, so that frames follow at the display's rate on the
-// whole. A frame later than a period starts the pace again from its own end.
-void GLDevice::Pace()
-{
-    using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double, std::milli>(m_pacePeriodMs));
-    const Clock::time_point now = Clock::now();
-    if (m_paceDeadline == Clock::time_point() || now >= m_paceDeadline + period)
-    {
-        m_paceDeadline = now + period;
-        return;
-    }
-    // A sleep that ends early (a signal) is taken up again.
-    while (Clock::now() < m_paceDeadline)
-        std::this_thread::sleep_until(m_paceDeadline);
-    m_paceDeadline += period;
+    const char* video = SDL_GetCurrentVideoDriver();
+    const bool offscreen = video && std::strcmp(video, "offscreen") == 0;
+    const GLubyte* name = glGetString(GL_RENDERER);
+    const char* renderer = name ? reinterpret_cast<const char*>(name) : "";
+    const bool software = std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                          std::strstr(renderer, "swrast");
+    m_pacer.Configure(vsync, 1000.0 / (known ? mode.refresh_rate : kDefaultRefreshHz),
+                      !offscreen && !software);
 }
 
 HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
@@ -210,10 +195,10 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
     m_primitivesQueued = 0;
     m_handedOver = false;
     m_windowAlphaSet = false;
-    if (m_gl.Show(gl))
+    bool shown = false;
+    m_pacer.Present([&] { shown = m_gl.Show(gl); });
+    if (shown)
         AfterPresent(gl);
-    if (m_pace)
-        Pace();
     return D3D_OK;
 }
 
