@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The log's debugger appender writes to standard error only while a debugger is
 # attached: quiet in a plain run, the log lines under gdb.
+#   debugger_output.sh EXECUTABLE
 set -u
 exe=$1
+here=$(cd "$(dirname "$0")" && pwd)
 command -v gdb >/dev/null || { echo "gdb not installed: skipped"; exit 77; }
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+. "$here/../support/game_folder.sh"
+temp_folder
 cd "$dir"
 touch play.url
 fail() { echo "FAIL: $*"; echo "--- plain"; cat plain.txt; echo "--- traced"; cat traced.txt; exit 1; }

@@ -2,10 +2,12 @@
 # Without "play.url" in the working folder the program shows its message and
 # ends with exit code 1 before any script exists; the log in the working folder
 # holds the start line, the missing file and the message.
+#   missing_play_url.sh EXECUTABLE
 set -u
 exe=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/game_folder.sh"
+temp_folder
 cd "$dir"
 "$exe" -noLogo 2>stderr.txt
 code=$?
