@@ -1,6 +1,8 @@
 # The two commands of the README, and a few more for development.
-#   make run    set up what is missing, build, start the sample game
-#   make test   set up what is missing, build with the sanitizers, run every test
+#   make run    set up what is missing, build the game alone (no test), start
+#               the sample game
+#   make test   set up what is missing, build everything with the sanitizers,
+#               run every test
 #   make bench  release build, run the benchmarks
 #   make format  format every .cpp and .h to .clang-format (make test checks
 #               it first and fails, naming the files, when one has drifted)
@@ -21,7 +23,9 @@ FUZZ_TARGETS ?=
 LUABIND = $(abspath $(BUILD))/deps/luabind51
 CMAKE_COMMON = -DLUABIND51_ROOT=$(LUABIND)
 
-.PHONY: all setup asan release test run bench fuzz clean format format-check
+CONFIGURE_RELEASE = cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release $(CMAKE_COMMON) >/dev/null
+
+.PHONY: all setup asan release game test run bench fuzz clean format format-check
 
 all: release
 
@@ -33,8 +37,14 @@ asan: setup
 	@cmake --build $(BUILD)/asan -j$(JOBS)
 
 release: setup
-	@cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release $(CMAKE_COMMON) >/dev/null
+	@$(CONFIGURE_RELEASE)
 	@cmake --build $(BUILD)/release -j$(JOBS)
+
+# The executable and the libraries it links, in the release tree: what a
+# start needs (the game's data in data/ is committed, not built).
+game: setup
+	@$(CONFIGURE_RELEASE)
+	@cmake --build $(BUILD)/release -j$(JOBS) --target morvex
 
 test: format-check asan
 	@cd $(BUILD)/asan && ctest --output-on-failure -j$(JOBS) --timeout 600
@@ -45,7 +55,7 @@ format-check: setup
 format: setup
 	@bash tools/format.sh --fix
 
-run: release
+run: game
 	@bash tools/run.sh $(BUILD)/release/game/morvex $(BUILD)/run
 
 bench: release
