@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        folder = TempFolder();
+        folder = scratch.Path();
         eng->System_SetStateString(ENG_APPPATH, folder.c_str());
     }
 
@@ -56,6 +56,7 @@ protected:
         return s;
     }
 
+    testing_support::TempFolder scratch;
     std::string folder;
 };
 

@@ -121,7 +121,8 @@ TEST_F(EngineStates, AppPathIsCopiedAsGivenAndNullIsIgnored)
 
 TEST_F(EngineStates, LogFileIsCreatedEmptyAndCarriesPostedErrors)
 {
-    const std::string folder = TempFolder();
+    testing_support::TempFolder scratch;
+    const std::string folder = scratch.Path();
     {
         std::ofstream old(folder + "engine.log");
         old << "old contents\n";

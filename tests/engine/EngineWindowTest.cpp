@@ -28,7 +28,7 @@ protected:
         eng->System_SetStateBool(ENG_USESOUND, false);
         eng->System_SetStateBool(ENG_WINDOWED, true);
         eng->System_SetStateString(ENG_TITLE, "Caf\xE9");
-        logPath = TempFolder() + "engine.log";
+        logPath = scratch.File("engine.log");
         eng->System_SetStateString(ENG_LOGFILE, logPath.c_str());
         ASSERT_TRUE(eng->System_Initiate()) << eng->System_GetErrorMessage();
         sdl = Win32GetSDLWindow(eng->window);
@@ -101,6 +101,7 @@ protected:
     FakeClock clock;
     // Made before SetUp, so that the program's log opens on it.
     testing_support::TestLog programLog;
+    testing_support::TempFolder scratch;
     std::string logPath;
     ENG_Impl* eng = nullptr;
     SDL_Window* sdl = nullptr;
@@ -174,8 +175,8 @@ TEST_F(EngineWindow, ProgramLogHasTheBannerAsInformationAndFailuresAsWarnings)
 // saved there.
 TEST_F(EngineWindow, ASnapshotThatCannotBeSavedSaysSo)
 {
-    const std::string saved = TempFolder() + "snapshot.bmp";
-    const std::string unsaved = TempFolder() + "no/such/folder/snapshot.bmp";
+    const std::string saved = scratch.File("snapshot.bmp");
+    const std::string unsaved = scratch.File("no/such/folder/snapshot.bmp");
     eng->System_Snapshot(saved.c_str());
     eng->System_Snapshot(unsaved.c_str());
     std::ifstream in(saved, std::ios::binary);

@@ -1,7 +1,8 @@
 #pragma once
-// Small fixtures for the foundation tests: a private temporary folder that is
-// removed with everything in it, and whole-file reads and writes.
+// Small fixtures for the foundation tests: the shared private folder, and
+// whole-file reads and writes.
 #include "foundation/Data.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestLog.h"
 
 #include <cstdlib>
@@ -15,30 +16,7 @@
 namespace foundation_test
 {
 
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        char name[] = "/tmp/morvex-test-XXXXXX";
-        const char* made = mkdtemp(name);
-        m_path = made ? std::string(made) + "/" : std::string();
-    }
-    ~TempFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    // The folder, ending with '/'.
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + name; }
-
-private:
-    std::string m_path;
-};
+using testing_support::TempFolder;
 
 inline void WriteFile(const std::string& path, const std::string& bytes)
 {

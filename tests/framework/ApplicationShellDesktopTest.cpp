@@ -7,6 +7,7 @@
 #include "tests/framework/ApplicationShellTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,8 @@ class ShellDesktop : public ::testing::Test
 {
 protected:
     ShellDesktop()
-        : m_root(MakeRoot()), home(m_root + "/home"), homeEnv("HOME", home),
-          dataEnv("XDG_DATA_HOME", m_root + "/data"), configEnv("XDG_CONFIG_HOME", m_root + "/config"),
+        : m_root(rootFolder.Path()), home(m_root + "home"), homeEnv("HOME", home),
+          dataEnv("XDG_DATA_HOME", m_root + "data"), configEnv("XDG_CONFIG_HOME", m_root + "config"),
           headlessEnv("MORVEX_HEADLESS", "1")
     {
         EngineContext::logVerbosity = 4;
@@ -40,18 +41,6 @@ protected:
         fs::create_directories(home + "/Documents");
         Win32SetRegistryFile(nullptr);
         shell.SetApplicationName("Kelvarion: Test");
-    }
-    ~ShellDesktop() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
-    }
-
-    static std::string MakeRoot()
-    {
-        char name[] = "/tmp/morvex-shell-XXXXXX";
-        const char* made = mkdtemp(name);
-        return made ? made : "/tmp/morvex-shell";
     }
 
     // A text value of HKEY_CURRENT_USER "Control Panel\Desktop"; "<none>" when absent.
@@ -71,7 +60,8 @@ protected:
     bool Logged(const std::string& text) const { return shell_test::Logged(log, text); }
 
     testing_support::TestLog log;
-    std::string m_root;
+    testing_support::TempFolder rootFolder;
+    std::string m_root; // ends with '/'
     std::string home;
     ScopedEnv homeEnv, dataEnv, configEnv, headlessEnv;
     wf::ApplicationWin32 shell;
@@ -101,36 +91,36 @@ TEST(ShellFolderName, ColonsAndOtherForbiddenCharactersBecomeBlanks)
 TEST_F(ShellDesktop, UserDataFolderIsMadeUnderTheApplicationDataFolder)
 {
     shell.SetupUserDataFolder("Ostrevan", "");
-    const std::string expected = m_root + "/data/Ostrevan/Kelvarion  Test/";
+    const std::string expected = m_root + "data/Ostrevan/Kelvarion  Test/";
     EXPECT_EQ(shell.GetUserDataPath(), expected);
     EXPECT_TRUE(fs::is_directory(expected));
 
     shell.SetupUserDataFolder("Ostrevan", "A:B");
-    EXPECT_EQ(shell.GetUserDataPath(), m_root + "/data/Ostrevan/A B/");
+    EXPECT_EQ(shell.GetUserDataPath(), m_root + "data/Ostrevan/A B/");
     EXPECT_TRUE(fs::is_directory(shell.GetUserDataPath()));
 
     // A game folder that would climb out stays inside the maker's folder.
     shell.SetupUserDataFolder("Ostrevan", "..");
-    EXPECT_EQ(shell.GetUserDataPath(), m_root + "/data/Ostrevan/_/");
+    EXPECT_EQ(shell.GetUserDataPath(), m_root + "data/Ostrevan/_/");
 }
 
 TEST_F(ShellDesktop, UserDataFolderStaysWhenNoFolderCanBeMade)
 {
     // No application-data folder: HOME is a file, and XDG_DATA_HOME is not a path.
-    std::ofstream(m_root + "/file") << "x";
-    ScopedEnv noHome("HOME", m_root + "/file");
+    std::ofstream(m_root + "file") << "x";
+    ScopedEnv noHome("HOME", m_root + "file");
     ScopedEnv noData("XDG_DATA_HOME", "");
     shell.SetUserDataPath("/before/");
     shell.SetupUserDataFolder("Ostrevan", "Game");
     EXPECT_EQ(shell.GetUserDataPath(), "/before/");
 
     // The application-data folder exists, but the maker's folder cannot be made in it.
-    fs::create_directories(m_root + "/data");
-    std::ofstream(m_root + "/data/Ostrevan") << "in the way";
-    ScopedEnv data("XDG_DATA_HOME", m_root + "/data");
+    fs::create_directories(m_root + "data");
+    std::ofstream(m_root + "data/Ostrevan") << "in the way";
+    ScopedEnv data("XDG_DATA_HOME", m_root + "data");
     shell.SetupUserDataFolder("Ostrevan", "Game");
     EXPECT_EQ(shell.GetUserDataPath(), "/before/");
-    EXPECT_TRUE(Logged("Can't create user data folder " + m_root + "/data/Ostrevan/Game/"));
+    EXPECT_TRUE(Logged("Can't create user data folder " + m_root + "data/Ostrevan/Game/"));
 }
 
 TEST_F(ShellDesktop, SavePathToDocumentsIsTheDocumentsFolderAndTheFileName)
@@ -214,8 +204,8 @@ TEST_F(ShellDesktop, ACopyThatDoesNotFitLeavesTheCopyThatWasThere)
 TEST_F(ShellDesktop, CopiesOfFilesOutsideTheGameFolderAreRefused)
 {
     ExeFolderScratch scratch;
-    std::ofstream(m_root + "/secret") << "secret";
-    const std::string cases[] = {"../" + scratch.Rel("x"), m_root + "/secret", scratch.Rel("../../secret"),
+    std::ofstream(m_root + "secret") << "secret";
+    const std::string cases[] = {"../" + scratch.Rel("x"), m_root + "secret", scratch.Rel("../../secret"),
                                  scratch.Rel("..\\..\\secret"), scratch.Rel("art/..")};
     for (const std::string& rel : cases)
     {
@@ -224,7 +214,7 @@ TEST_F(ShellDesktop, CopiesOfFilesOutsideTheGameFolderAreRefused)
     }
     EXPECT_TRUE(fs::is_empty(home + "/Desktop"));
     EXPECT_TRUE(fs::is_empty(home + "/Documents"));
-    EXPECT_TRUE(Logged("Copy refused: " + m_root + "/secret"));
+    EXPECT_TRUE(Logged("Copy refused: " + m_root + "secret"));
 }
 
 TEST_F(ShellDesktop, WallpaperIsSetOnlyForAnImageOfTheGame)
@@ -243,7 +233,7 @@ TEST_F(ShellDesktop, WallpaperIsSetOnlyForAnImageOfTheGame)
     EXPECT_EQ(DesktopValue("TileWallpaper"), "0");
     EXPECT_EQ(DesktopValue("Wallpaper"), scratch.Abs("walls/wall.png"));
     // Into the test's own settings, not the user's.
-    EXPECT_TRUE(fs::exists(m_root + "/config/morvex/registry.ini"));
+    EXPECT_TRUE(fs::exists(m_root + "config/morvex/registry.ini"));
 }
 
 TEST_F(ShellDesktop, ScreenSaverNamesTheScreenSaverBesideTheProgram)

@@ -22,6 +22,7 @@
 #include "tests/support/FrameStage.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestLog.h"
 #include "tests/support/ToneFile.h"
 
@@ -152,10 +153,7 @@ protected:
         EngineContext::logVerbosity = 4;
         adapter.modes = {{800, 600, 60, D3DFMT_X8R8G8B8}, {1920, 1080, 60, D3DFMT_X8R8G8B8}};
         d3d8::RecordingDriver::Install(&adapter);
-        char name[] = "/tmp/morvex-app-test-XXXXXX";
-        const char* made = mkdtemp(name);
-        ASSERT_NE(made, nullptr);
-        folder = std::string(made) + "/";
+        folder = scratch.Path();
         char cwd[4096];
         previousFolder = getcwd(cwd, sizeof cwd) ? cwd : "/";
         ASSERT_EQ(chdir(folder.c_str()), 0);
@@ -172,8 +170,6 @@ protected:
         d3d8::RecordingDriver::Uninstall();
         if (chdir(previousFolder.c_str()) != 0)
             ADD_FAILURE() << "could not go back to " << previousFolder;
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 
     // The installed settings, in the working folder where start-up looks.
@@ -252,6 +248,7 @@ protected:
     testing_support::TestLog log;
     engine_test::HeadlessWin32 headless;
     d3d8::RecordingAdapter adapter;
+    testing_support::TempFolder scratch;
     std::string folder;
     std::string previousFolder;
     TestApp* app = nullptr;

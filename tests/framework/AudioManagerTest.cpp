@@ -7,6 +7,7 @@
 #include "framework/media/AudioManagerLuaApi.h"
 #include "framework/script/ScriptHost.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestLog.h"
 #include "tests/support/ToneFile.h"
 #include "tests/support/ZipFixtures.h"
@@ -31,23 +32,10 @@ namespace
 using namespace std::chrono_literals;
 
 // A private folder that is the file system's base while it lives.
-class SoundFolder
+class SoundFolder : public testing_support::TempFolder
 {
 public:
-    SoundFolder()
-    {
-        char name[] = "/tmp/morvex-audio-XXXXXX";
-        const char* made = mkdtemp(name);
-        m_path = made ? made : "/tmp";
-        ph::FileSystem::Instance()->SetBasePath(m_path + "/");
-    }
-    ~SoundFolder()
-    {
-        for (const std::string& made : m_made)
-            std::remove(made.c_str());
-        rmdir(m_path.c_str());
-        ph::FileSystem::Instance()->SetBasePath("");
-    }
+    SoundFolder() : TempFolder(true) {}
 
     // A sine tone of `seconds`, 16-bit WAV. `name` may hold one folder.
     void Tone(const std::string& name, double seconds, int rate = 22050, int channels = 1)
@@ -59,22 +47,17 @@ public:
     void Junk(const std::string& name)
     {
         static const char junk[] = "RIFF\x10\0\0\0WAVEjunk, not a sound";
-        std::ofstream(File(name), std::ios::binary).write(junk, sizeof junk - 1);
+        Write(name, std::string(junk, sizeof junk - 1));
     }
 
-    // The path of a file to be made there, removed with the folder.
-    std::string File(const std::string& name)
+    // The path of a file to be made there, its folder made first.
+    std::string File(const std::string& name) const
     {
-        const size_t slash = name.find('/');
-        if (slash != std::string::npos && mkdir((m_path + "/" + name.substr(0, slash)).c_str(), 0700) == 0)
-            m_made.push_back(m_path + "/" + name.substr(0, slash));
-        m_made.insert(m_made.begin(), m_path + "/" + name);
-        return m_made.front();
+        const std::string path = TempFolder::File(name);
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+        return path;
     }
-
-private:
-    std::string m_path;
-    std::vector<std::string> m_made; // files first, then folders
 };
 
 using testing_support::ScopedEnv;

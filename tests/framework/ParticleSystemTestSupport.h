@@ -83,7 +83,7 @@ protected:
 
     testing_support::TestLog log;
     rendertest::RecordingEngine engine;
-    rendertest::TempFolder folder;
+    testing_support::TempFolder folder;
     ph::AutoreleasePool pool;
     ENG* core = nullptr;
     ph::Pointer<rendertest::FakeTexture> texture{new rendertest::FakeTexture(8, 8, 8, 8), ph::Adopt};

@@ -80,22 +80,14 @@ TEST_F(ScriptHostTest, DoStringReportsLoadAndRunErrorsAndStaysUsable)
 
 TEST_F(ScriptHostTest, DoFileRunsFromTheBaseFolderAndReportsAMissingFile)
 {
-    char dir[] = "/tmp/morvex-dofile-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    ph::FileSystem::Instance()->SetBasePath(std::string(dir) + "/");
-    {
-        std::ofstream script(std::string(dir) + "/s.lua");
-        script << "loaded = 7 -- the last character matters\n";
-    }
+    testing_support::TempFolder folder(true);
+    folder.Write("s.lua", "loaded = 7 -- the last character matters\n");
     EXPECT_TRUE(host->DoFile("s.lua"));
     EXPECT_EQ(Number("loaded"), 7);
     EXPECT_FALSE(host->DoFile("missing.lua"));
     const auto errors = Errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Lua do file error:");
-    std::remove((std::string(dir) + "/s.lua").c_str());
-    rmdir(dir);
-    ph::FileSystem::Instance()->SetBasePath("");
 }
 
 // With an archive mounted, scripts come out of it, each run whole: a script

@@ -9,6 +9,7 @@
 #include "framework/media/VoiceElementLuaApi.h"
 #include "framework/scene/ObjectLuaApi.h"
 #include "framework/script/ScriptHost.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestLog.h"
 #include "tests/support/ToneFile.h"
 
@@ -33,10 +34,6 @@ protected:
     void SetUp() override
     {
         EngineContext::logVerbosity = 4;
-        char name[] = "/tmp/morvex-sound-element-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        m_folder = name;
-        ph::FileSystem::Instance()->SetBasePath(m_folder + "/");
         Tone("tone.wav");
         ASSERT_TRUE(audio->Init());
         ASSERT_NE(audio->addSound("click", "tone.wav"), nullptr);
@@ -48,14 +45,11 @@ protected:
     {
         audio->Clear();
         audio->Shutdown();
-        ph::FileSystem::Instance()->SetBasePath("");
-        std::remove((m_folder + "/tone.wav").c_str());
-        rmdir(m_folder.c_str());
     }
 
     void Tone(const std::string& file)
     {
-        ASSERT_TRUE(testing_support::WriteTone(m_folder + "/" + file, 3.0)) << file;
+        ASSERT_TRUE(testing_support::WriteTone(m_folder.File(file), 3.0)) << file;
     }
 
     size_t LinesWith(const std::string& text) const
@@ -70,7 +64,7 @@ protected:
     wf::AudioManagerImpl* audio = wf::AudioManagerImpl::Instance();
 
 private:
-    std::string m_folder;
+    testing_support::TempFolder m_folder{true};
 };
 
 // A counted element, made as the engine makes it.

@@ -43,7 +43,7 @@ protected:
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         EngineContext::logVerbosity = 1;
-        ph::FileSystem::Instance()->SetBasePath(folder.path + "/");
+        ph::FileSystem::Instance()->SetBasePath(folder.Path());
         engine = static_cast<ENG_Impl*>(engCreate());
         engine->System_SetStateBool(ENG_USESOUND, false);
         engine->System_SetStateBool(ENG_WINDOWED, true);
@@ -92,7 +92,7 @@ protected:
     Rgb At(int x, int y) const { return screen[y * kScreen + x]; }
 
     DriverLeaksIgnored leaksIgnored;
-    rendertest::TempFolder folder;
+    testing_support::TempFolder folder;
     ENG_Impl* engine = nullptr;
     ph::Pointer<pr::DX8Renderer> renderer;
     std::unique_ptr<pr::ResourceCache> cache;

@@ -10,6 +10,7 @@
 #include "game/MorvexGUIElement.h"
 #include "render/Animation.h"
 #include "tests/support/RenderTestSupport.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/ToneFile.h"
 
 #include <cmath>
@@ -239,26 +240,10 @@ TEST_F(GameObjectTest, DestroyAsksTheOwnerFirstAndOtherwiseLeavesTheTreeItself)
 
 // A sine tone, 16-bit WAV, in a folder of the test's own that is the file
 // system's base while it lives.
-class SoundFolder
+class SoundFolder : public testing_support::TempFolder
 {
 public:
-    SoundFolder()
-    {
-        char name[] = "/tmp/morvex-gameobject-XXXXXX";
-        const char* made = mkdtemp(name);
-        m_path = made ? made : "/tmp";
-        ph::FileSystem::Instance()->SetBasePath(m_path + "/");
-        testing_support::WriteTone(m_path + "/tone.wav", 2.0);
-    }
-    ~SoundFolder()
-    {
-        std::remove((m_path + "/tone.wav").c_str());
-        rmdir(m_path.c_str());
-        ph::FileSystem::Instance()->SetBasePath("");
-    }
-
-private:
-    std::string m_path;
+    SoundFolder() : TempFolder(true) { testing_support::WriteTone(File("tone.wav"), 2.0); }
 };
 
 TEST_F(GameObjectTest, HoverShowsTheNamedCursorAndLeavingRestoresTheOneFromBefore)

@@ -20,6 +20,7 @@
 #include "tests/support/EngineTestSupport.h"
 #include "tests/support/FrameStage.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -60,10 +61,7 @@ protected:
         adapter.modes = {{1280, 720, 60, D3DFMT_X8R8G8B8}, {1920, 1080, 60, D3DFMT_X8R8G8B8}};
         adapter.desktop = {1920, 1080, 60, D3DFMT_X8R8G8B8};
         d3d8::RecordingDriver::Install(&adapter);
-        char name[] = "/tmp/morvex-game-app-XXXXXX";
-        const char* made = mkdtemp(name);
-        ASSERT_NE(made, nullptr);
-        folder = std::string(made) + "/";
+        folder = scratch.Path();
         char cwd[4096];
         previousFolder = getcwd(cwd, sizeof cwd) ? cwd : "/";
         ASSERT_EQ(chdir(folder.c_str()), 0);
@@ -81,8 +79,6 @@ protected:
         if (chdir(previousFolder.c_str()) != 0)
             ADD_FAILURE() << "could not go back to " << previousFolder;
         dataHome.reset();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     void Write(const std::string& relPath, const std::string& text)
@@ -145,6 +141,7 @@ protected:
     engine_test::HeadlessWin32 headless;
     d3d8::RecordingAdapter adapter;
     std::unique_ptr<testing_support::ScopedEnv> dataHome;
+    testing_support::TempFolder scratch;
     std::string folder;
     std::string previousFolder;
     RecordingApp* app = nullptr;

@@ -89,8 +89,8 @@ protected:
     {
         EngineContext::logVerbosity = 4;
         root = scratch.Path();
-        userFolder = root + "/user/";
-        gameFolder = root + "/game/";
+        userFolder = root + "user/";
+        gameFolder = root + "game/";
         fs::create_directories(userFolder);
         fs::create_directories(gameFolder);
         shell.SetUserDataPath(userFolder);
@@ -103,12 +103,7 @@ protected:
         RegisterMorvexAppLuaApi(L);
     }
 
-    void TearDown() override
-    {
-        EngineContext::shell = nullptr;
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+    void TearDown() override { EngineContext::shell = nullptr; }
 
     void Run(const std::string& chunk) { ASSERT_TRUE(host->DoString(chunk)) << chunk; }
 
@@ -142,7 +137,7 @@ protected:
     testing_support::TestLog log;
     // Addresses that pass the shell's checks must not reach a real browser.
     testing_support::ScopedEnv headless{"MORVEX_HEADLESS", "1"};
-    // Holds the per-user and the game folder; emptied in TearDown.
+    // Holds the per-user and the game folder.
     testing_support::TempFolder scratch;
     RecordingShell shell;
     std::string root;
@@ -254,12 +249,12 @@ TEST_F(ProfileLuaApiTest, MalformedProfilesReadAsEmptyRecords)
 
 TEST_F(ProfileLuaApiTest, NamesThatLeaveThePerUserFolderAreRefused)
 {
-    const std::string victim = root + "/victim.dat";
+    const std::string victim = root + "victim.dat";
     WriteBytes(victim, "keep");
     const std::string names[] = {"../victim.dat",
                                  "..\\victim.dat",
                                  "sub/../../victim.dat",
-                                 root + "/victim.dat",
+                                 root + "victim.dat",
                                  "C:victim.dat",
                                  "",
                                  "..",

@@ -4,6 +4,7 @@
 
 #include "platform/audiere/Audiere.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -25,32 +26,7 @@ namespace
 
 using namespace std::chrono_literals;
 
-// A private folder, removed with everything in it.
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char name[] = "/tmp/morvex-audiere-XXXXXX";
-        const char* made = mkdtemp(name);
-        m_path = made ? made : "/tmp";
-    }
-    ~TempDir()
-    {
-        for (const std::string& file : m_files)
-            std::remove(file.c_str());
-        rmdir(m_path.c_str());
-    }
-    std::string File(const std::string& name)
-    {
-        m_files.push_back(m_path + "/" + name);
-        return m_files.back();
-    }
-
-private:
-    std::string m_path;
-    std::vector<std::string> m_files;
-};
+using testing_support::TempFolder;
 
 struct Clip
 {
@@ -195,7 +171,7 @@ TEST(AudiereSource, DecodesEachFormatFromFileAndFromMemory)
         {"stereo.flac", kFlac, 2, 44100, true}, {"mono.ogg", kOgg, 1, 44100, false},
         {"stereo.ogg", kOgg, 2, 22050, false},
     };
-    TempDir dir;
+    TempFolder dir;
     for (const DecodeCase& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -242,7 +218,7 @@ TEST(AudiereSource, DecodesEachFormatFromFileAndFromMemory)
 
 TEST(AudiereSource, MalformedOrMissingInputGivesNull)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string wav = dir.File("good.wav");
     ASSERT_TRUE(WriteClip(wav, kWav, Square(2, 44100, 4410, 8000)));
     const std::vector<unsigned char> good = ReadBytes(wav);
@@ -273,7 +249,7 @@ TEST(AudiereSource, MalformedOrMissingInputGivesNull)
 // Files cut short decode what they hold, whole or streamed, and play out.
 TEST(AudiereSource, TruncatedFilesPlayWhatTheyHold)
 {
-    TempDir dir;
+    TempFolder dir;
     const audiere::AudioDevicePtr device = audiere::OpenDevice("sdl");
     ASSERT_TRUE(device);
     const Clip clip = Square(2, 44100, 8820, 12000);
@@ -345,7 +321,7 @@ int CallerFile::foreignCalls = 0;
 
 TEST(AudiereSource, CallersOwnReaderIsNeverReadFromTheAudioThread)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("music.ogg");
     const Clip clip = Square(2, 44100, 4410, 12000);
     ASSERT_TRUE(WriteClip(path, kOgg, clip));
@@ -391,7 +367,7 @@ protected:
         witness->stop();
     }
 
-    TempDir m_dir;
+    TempFolder m_dir;
     const std::string m_path = m_dir.File("tone.wav");
     const Clip m_clip = Square(2, 44100, 4410, 8000); // 0.1 s
     audiere::AudioDevicePtr m_device;
@@ -471,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(WholeAndStreamed, AudiereStream, testing::Bool(),
 
 TEST(AudiereDevice, NullDeviceStreamsReportButNeverPlay)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("tone.ogg");
     ASSERT_TRUE(WriteClip(path, kOgg, Square(1, 22050, 2205, 8000)));
     const audiere::AudioDevicePtr device = audiere::OpenDevice("null");
@@ -508,7 +484,7 @@ TEST(AudiereDevice, NoWorkingDriverGivesTheNullDevice)
 // A stream keeps its device; a stream released while it plays leaves the mix.
 TEST(AudiereDevice, StreamsOutliveTheDeviceReferenceAndCanBeDroppedWhilePlaying)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("tone.wav");
     ASSERT_TRUE(WriteClip(path, kWav, Square(2, 44100, 4410, 8000)));
     audiere::AudioDevicePtr device = audiere::OpenDevice(nullptr, "global=false");
@@ -529,7 +505,7 @@ TEST(AudiereDevice, StreamsOutliveTheDeviceReferenceAndCanBeDroppedWhilePlaying)
 
 // What SDL's disk driver wrote while `body` played through a fresh device:
 // interleaved stereo 16-bit frames at 44.1 kHz.
-template <typename Body> std::vector<short> MixedOnDisk(TempDir& dir, Body body)
+template <typename Body> std::vector<short> MixedOnDisk(TempFolder& dir, Body body)
 {
     const std::string out = dir.File("mix.raw");
     {
@@ -565,7 +541,7 @@ int FramesAt(const std::vector<short>& mix, short value)
 
 TEST(AudiereMix, HalfVolumeGivesHalfTheAmplitude)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("square.wav");
     const Clip clip = Square(2, 44100, 6615, 20000); // 0.15 s
     ASSERT_TRUE(WriteClip(path, kWav, clip));
@@ -591,7 +567,7 @@ TEST(AudiereMix, HalfVolumeGivesHalfTheAmplitude)
 
 TEST(AudiereMix, SoundsAddUpAndClipAtFullScale)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("loud.wav");
     ASSERT_TRUE(WriteClip(path, kWav, Constant(2, 44100, 8820, 20000)));
     const std::vector<short> mix =
@@ -616,7 +592,7 @@ TEST(AudiereMix, SoundsAddUpAndClipAtFullScale)
 
 TEST(AudiereMix, MonoAtHalfRateFillsBothChannelsForItsDuration)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("low.flac");
     ASSERT_TRUE(WriteClip(path, kFlac, Constant(1, 22050, 2205, 12000))); // 0.1 s
     for (bool streaming : {false, true})

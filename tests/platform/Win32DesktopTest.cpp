@@ -29,7 +29,7 @@ protected:
             const char* value = std::getenv(name);
             saved.push_back({name, value ? value : "", value != nullptr});
         }
-        home = TempFolder();
+        home = scratch.Path();
         setenv("HOME", home.c_str(), 1);
         unsetenv("XDG_DATA_HOME");
         unsetenv("XDG_CONFIG_HOME");
@@ -62,6 +62,7 @@ protected:
         return s.str();
     }
 
+    testing_support::TempFolder scratch;
     std::string home;
 };
 

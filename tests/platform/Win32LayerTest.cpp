@@ -228,7 +228,8 @@ TEST_F(Win32Layer, ClockReadsAndSleepsGoThroughTheInstalledClock)
 
 TEST_F(Win32Layer, ProfileKeysAndSectionsCanBeRemoved)
 {
-    const std::string path = TempFolder() + "p.ini";
+    testing_support::TempFolder folder;
+    const std::string path = folder.File("p.ini");
     {
         std::ofstream out(path, std::ios::binary);
         out << "[A]\nk1=1\nk2=2\n[B]\nx=y\n";
@@ -251,7 +252,8 @@ TEST_F(Win32Layer, ProfileKeysAndSectionsCanBeRemoved)
 // into such a file reads back, and no other key changes.
 TEST_F(Win32Layer, ProfileLinesEndInCrLfOrBoth)
 {
-    const std::string path = TempFolder() + "endings.ini";
+    testing_support::TempFolder folder;
+    const std::string path = folder.File("endings.ini");
     const char* const files[] = {"[SYSTEM]\r\nTitle=Morvex\r", "[SYSTEM]\rTitle=Morvex\r",
                                  "[SYSTEM]\nTitle=Morvex\r", "[SYSTEM]\r\nTitle=Morvex\rOld=1\n"};
     for (const char* file : files)

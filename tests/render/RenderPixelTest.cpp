@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         EngineContext::logVerbosity = 1;
-        ph::FileSystem::Instance()->SetBasePath(folder.path + "/");
+        ph::FileSystem::Instance()->SetBasePath(folder.Path());
         engine = static_cast<ENG_Impl*>(engCreate());
         engine->System_SetStateBool(ENG_USESOUND, false);
         engine->System_SetStateBool(ENG_WINDOWED, true);
@@ -87,7 +87,7 @@ protected:
                 << what << ": channel " << c << " want " << want[c] << " got " << got[c];
     }
 
-    rendertest::TempFolder folder;
+    testing_support::TempFolder folder;
     ENG_Impl* engine = nullptr;
     ph::Pointer<pr::DX8Renderer> renderer;
     std::unique_ptr<pr::ResourceCache> cache;

@@ -18,7 +18,7 @@ protected:
             return;
         engine = engCreate();
         // Font descriptions are read through the engine, from its folder.
-        engine->System_SetStateString(ENG_APPPATH, (folder.path + "/").c_str());
+        engine->System_SetStateString(ENG_APPPATH, folder.Path().c_str());
         cache.reset(new pr::ResourceCache());
     }
     void TearDown() override

@@ -6,6 +6,7 @@
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Time.h"
 #include "platform/win32/Win32Window.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdlib>
 #include <functional>
@@ -64,12 +65,5 @@ struct HeadlessWin32
     FakeClock clock;
     NoDesktopEvents noEvents;
 };
-
-inline std::string TempFolder()
-{
-    char name[] = "/tmp/morvex-engine-test-XXXXXX";
-    const char* made = mkdtemp(name);
-    return made ? std::string(made) + "/" : std::string("/tmp/");
-}
 
 } // namespace engine_test

@@ -10,6 +10,7 @@
 #include "render/EngineStandIn.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestLog.h"
 
 #include <SDL.h>
@@ -312,28 +313,7 @@ inline std::vector<std::array<int, 3>> ReadBackBufferCorner(IDirect3DDevice8* de
     return pixels;
 }
 
-// A fresh folder under /tmp, removed with its files at the end of the test.
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        char name[] = "/tmp/morvex-render-XXXXXX";
-        path = mkdtemp(name) ? name : "/tmp";
-    }
-    ~TempFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
-
-    std::string File(const std::string& name) const { return path + "/" + name; }
-    void Write(const std::string& name, const std::string& bytes) const
-    {
-        const std::string full = File(name);
-        const size_t slash = full.find_last_of('/');
-        std::system(("mkdir -p '" + full.substr(0, slash) + "'").c_str());
-        std::ofstream(full, std::ios::binary) << bytes;
-    }
-
-    std::string path;
-};
+using testing_support::TempFolder;
 
 // Pixels given as 0xAARRGGBB values, row by row.
 inline std::string Png(int w, int h, const std::vector<uint32_t>& argb)
@@ -390,7 +370,7 @@ protected:
         EngineContext::logVerbosity = 2;
         ASSERT_TRUE(device.Open()) << SDL_GetError();
         renderer = ph::Pointer<pr::DX8Renderer>(new pr::DX8Renderer(device.device), ph::Adopt);
-        ph::FileSystem::Instance()->SetBasePath(folder.path + "/");
+        ph::FileSystem::Instance()->SetBasePath(folder.Path());
     }
 
     // Log lines holding `text`.

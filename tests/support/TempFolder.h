@@ -1,14 +1,15 @@
 #pragma once
-// Test helper: a private folder under /tmp, removed with the files made in it
-// through File or Write. With `asBase`, it is the file system's base folder
-// while it lives.
+// Test helper: a private folder under /tmp, removed with everything in it when
+// the helper goes, so also when an assertion ended the test early. With
+// `asBase`, it is the file system's base folder while it lives.
 #include "foundation/FileSystem.h"
 
-#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace testing_support
 {
@@ -19,16 +20,16 @@ public:
     explicit TempFolder(bool asBase = false) : m_asBase(asBase)
     {
         char name[] = "/tmp/morvex-test-XXXXXX";
-        const char* made = mkdtemp(name);
-        m_path = made ? made : "/tmp";
+        if (!mkdtemp(name))
+            throw std::runtime_error("no private folder could be made under /tmp");
+        m_path = std::string(name) + "/";
         if (m_asBase)
-            ph::FileSystem::Instance()->SetBasePath(m_path + "/");
+            ph::FileSystem::Instance()->SetBasePath(Path());
     }
     ~TempFolder()
     {
-        for (const std::string& file : m_files)
-            std::remove(file.c_str());
-        rmdir(m_path.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
         if (m_asBase)
             ph::FileSystem::Instance()->SetBasePath("");
     }
@@ -36,21 +37,32 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    // The path of a file in the folder, removed with it.
-    std::string File(const std::string& name)
-    {
-        m_files.push_back(m_path + "/" + name);
-        return m_files.back();
-    }
-    void Write(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(File(name), std::ios::binary) << bytes;
-    }
+    // The folder, ending with '/'.
     const std::string& Path() const { return m_path; }
+
+    // The path of `name` (which may hold folders) in the folder.
+    std::string File(const std::string& name) const { return m_path + name; }
+    std::string operator/(const std::string& name) const { return File(name); }
+
+    // Writes the bytes as the file `name`, making its folders; its path.
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        const std::string path = File(name);
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        return path;
+    }
+
+    // The bytes of the file `name`; empty when there is none.
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream in(File(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
 private:
     std::string m_path;
-    std::vector<std::string> m_files;
     bool m_asBase;
 };
 
