@@ -62,11 +62,7 @@ GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const
 // else touches the window's framebuffer or the drawing context's state.
 GLDevice::Settled GLDevice::Settle()
 {
-    bool arrived = false;
-    const Settled gl = m_gl.Settle(&arrived);
-    if (arrived)
-        AfterPresent(gl);
-    return gl;
+    return m_gl.Settle();
 }
 
 void GLDevice::ReleaseDriverObjects()

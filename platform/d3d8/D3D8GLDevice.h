@@ -51,6 +51,11 @@ private:
     // Every function here that calls OpenGL takes the Settled that only
     // Settle makes (see DrawingContext): an entry point settles first.
     Settled Settle();
+    // Settles, and once a frame has gone to the display begins the next:
+    // where the back buffer lives is decided again and the target in force
+    // is bound. The entry points that clear, draw, read or present the back
+    // buffer, or bind a target, settle so; the others need no target.
+    Settled SettleFrame();
     // Render targets, the window and presenting (D3D8GLPresent.cpp).
     void ProbeWindow(const Settled&);
     bool BackBufferOnWindow();
@@ -58,7 +63,6 @@ private:
     void AllocateBackBuffer(const Settled&);
     HRESULT BindTarget(const Settled&);
     void ApplySwapInterval(const Settled&);
-    void AfterPresent(const Settled&);
     // State (D3D8GLState.cpp).
     void ApplyState(const Settled&);
     void ApplyRenderStates(const Settled&);
@@ -86,6 +90,8 @@ private:
     unsigned m_uploadedIndexVersion = 0;
     UINT m_primitivesQueued = 0;
     bool m_handedOver = false;
+    // A frame has gone to the display since the target was bound.
+    bool m_frameShown = false;
     bool m_bgraColours = false;
     int m_windowAlphaBits = 0;
     int m_windowDepthBits = 0;

@@ -113,7 +113,7 @@ void GLDevice::SwapColours(const Settled&, const uint8_t* base, UINT count)
 
 HRESULT GLDevice::Clear(DWORD count, const void*, DWORD flags, D3DCOLOR colour, float z, DWORD stencil)
 {
-    const Settled gl = Settle();
+    const Settled gl = SettleFrame();
     if (!gl.Live() || count != 0)
         return D3DERR_INVALIDCALL;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_depth)
@@ -174,7 +174,7 @@ void GLDevice::HandOver(const Settled&, UINT primitives)
 
 HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
-    const Settled gl = Settle();
+    const Settled gl = SettleFrame();
     const UINT vertices = VertexCount(type, primitiveCount);
     if (!gl.Live() || !ValidateDraw(startVertex, vertices))
         return D3DERR_INVALIDCALL;
@@ -190,7 +190,7 @@ HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
 HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
                                        UINT startIndex, UINT primitiveCount)
 {
-    const Settled gl = Settle();
+    const Settled gl = SettleFrame();
     const UINT indices = VertexCount(type, primitiveCount);
     if (!gl.Live() || !m_indices || m_indices->Locked() ||
         static_cast<size_t>(startIndex + indices) * 2 > m_indices->Size() ||

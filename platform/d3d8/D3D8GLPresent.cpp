@@ -4,6 +4,7 @@
 #include <SDL_opengl.h>
 
 #include <cstring>
+#include <utility>
 
 namespace d3d8
 {
@@ -15,12 +16,18 @@ const int kDefaultRefreshHz = 60;
 
 } // namespace
 
-void GLDevice::AfterPresent(const Settled& gl)
+GLDevice::Settled GLDevice::SettleFrame()
 {
-    if (!m_windowProbed)
-        ProbeWindow(gl);
-    m_backOnWindow = BackBufferOnWindow();
-    BindTarget(gl);
+    Settled gl = Settle();
+    if (m_frameShown && gl.Live())
+    {
+        m_frameShown = false;
+        if (!m_windowProbed)
+            ProbeWindow(gl);
+        m_backOnWindow = BackBufferOnWindow();
+        BindTarget(gl);
+    }
+    return gl;
 }
 
 // The back buffer is the window's own framebuffer whenever it has the
@@ -90,7 +97,7 @@ void GLDevice::AllocateBackBuffer(const Settled&)
 
 HRESULT GLDevice::BindRenderTarget()
 {
-    return BindTarget(Settle());
+    return BindTarget(SettleFrame());
 }
 
 HRESULT GLDevice::BindTarget(const Settled& gl)
@@ -139,7 +146,7 @@ HRESULT GLDevice::BindTarget(const Settled& gl)
 
 HRESULT GLDevice::ResizeBackBuffer()
 {
-    const Settled gl = Settle();
+    const Settled gl = SettleFrame();
     if (m_autoDepth && !m_autoDepth->glName)
         glGenRenderbuffers(1, &m_autoDepth->glName);
     AllocateAutoDepth(gl);
@@ -174,7 +181,7 @@ void GLDevice::ApplySwapInterval(const Settled&)
 
 HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
 {
-    const Settled gl = Settle();
+    Settled gl = SettleFrame();
     if (!gl.Live() || m_inScene)
         return D3DERR_INVALIDCALL;
     if (!m_backOnWindow)
@@ -195,16 +202,14 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
     m_primitivesQueued = 0;
     m_handedOver = false;
     m_windowAlphaSet = false;
-    bool shown = false;
-    m_pacer.Present([&] { shown = m_gl.Show(gl); });
-    if (shown)
-        AfterPresent(gl);
+    m_frameShown = true;
+    m_pacer.Present([&] { m_gl.Show(std::move(gl)); });
     return D3D_OK;
 }
 
 bool GLDevice::ReadBackBuffer(const RECT& r, uint8_t* bgra)
 {
-    const Settled gl = Settle();
+    const Settled gl = SettleFrame();
     if (!gl.Live())
         return false;
     const GLsizei w = r.right - r.left, h = r.bottom - r.top;

@@ -11,31 +11,28 @@ void DrawingContext::StartPresentThread()
         m_presenter = PresentThread::Start(m_window, m_context);
 }
 
-DrawingContext::Settled DrawingContext::Settle(bool* arrived)
+DrawingContext::Settled DrawingContext::Settle()
 {
-    const bool pending = m_pending;
-    if (pending)
+    if (m_pending)
     {
         m_presenter->Wait();
         m_pending = false;
     }
-    if (arrived)
-        *arrived = pending;
     return Settled(m_context != nullptr);
 }
 
-bool DrawingContext::Show(const Settled&)
+void DrawingContext::Show(Settled&& settled)
 {
+    settled.m_live = false;
     if (!m_presenter)
     {
         SDL_GL_SwapWindow(m_window);
-        return true;
+        return;
     }
     // What the frame's draws left queued is drawn before the copy starts.
     glFinish();
     m_presenter->Swap();
     m_pending = true;
-    return false;
 }
 
 DrawingContext::Settled DrawingContext::StopPresenting()

@@ -5,7 +5,8 @@
 // therefore reached only through Settle, which first waits for that frame:
 // the device's code that calls OpenGL asks for the Settled it returns, and
 // nothing else makes one, so an entry point cannot draw before the frame on
-// its way is on the display.
+// its way is on the display. A Settled cannot be copied, and Show uses it up:
+// once a frame is on its way, the next call needs a new Settle.
 #include "platform/d3d8/PresentThread.h"
 
 #include <SDL.h>
@@ -22,7 +23,13 @@ public:
     class Settled
     {
     public:
-        // Whether the context is still there (the device has not let go).
+        Settled(Settled&& other) noexcept : m_live(other.m_live) { other.m_live = false; }
+        Settled(const Settled&) = delete;
+        Settled& operator=(const Settled&) = delete;
+        Settled& operator=(Settled&&) = delete;
+
+        // Whether the context is still there (the device has not let go);
+        // false for a Settled moved from or used up.
         bool Live() const { return m_live; }
 
     private:
@@ -38,12 +45,11 @@ public:
     // Presents from a thread of its own from now on, where the driver's swap
     // makes the caller wait for a copy of the frame.
     void StartPresentThread();
-    // Returns once the frame handed over last is on the display; arrived
-    // (when given) tells whether one was on its way.
-    Settled Settle(bool* arrived = nullptr);
+    // Returns once the frame handed over last is on the display.
+    Settled Settle();
     // Shows the frame drawn: hands it to the present thread and returns at
-    // once, or swaps here. True when the frame is on the display already.
-    bool Show(const Settled&);
+    // once, or swaps here. Either way the Settled is used up.
+    void Show(Settled&&);
     // Ends the present thread once the frame on its way is shown; what the
     // context holds can then be deleted, and the context with Close.
     Settled StopPresenting();
