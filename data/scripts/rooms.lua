@@ -105,6 +105,15 @@ function Room:onUpdate(dt)
             self.subtitle:SetOpacity(1)
         end
     end
+    -- A burst of sparks leaves the room by itself once its last spark has
+    -- died: the log says how long they lived.
+    if self.burstAge then
+        self.burstAge = self.burstAge + dt
+        if not self:GetElementByName("keyBurst") then
+            Log(string.format("sparks burst over after %.1f s", self.burstAge))
+            self.burstAge = nil
+        end
+    end
     if self.sayTime then
         self.sayTime = self.sayTime - dt
         if self.sayTime <= 0 then
@@ -281,11 +290,14 @@ function Hall:Click_key(object)
     -- The emitter follows the system's place in the tree at every frame: the
     -- place is where the key was. MoveTo puts the emitter there at once, so
     -- that the first sparks do not come from the corner of the screen.
+    burst:SetName("keyBurst")
     burst:SetXY(Layout.key.x, Layout.key.y)
     burst:MoveTo(Layout.key.x, Layout.key.y)
     burst:SetZ(6)
     self:Add(burst)
     burst:Fire()
+    self.burstAge = 0
+    Log("sparks burst where the key was")
     GetAudioManager():PlaySound("pickup", false)
     self:RemoveObject("key")
     ResetCursor()

@@ -23,9 +23,8 @@ XVFB_SCREEN=1920x1080x24 timeout 900 bash "$here/../support/xvfb.sh" bash "$here
 code=$?
 [ "$code" = 0 ] || { echo "FAIL: the session ended with $code"; exit 1; }
 # No error line but those the game causes on purpose: the string tables'
-# first, empty default table, looking for a profile on the first start and in
-# a burst's fresh game, and those a start allowed (failing saves, a failed
-# start).
+# first, empty default table, looking for a profile on the first start, and
+# those a start allowed (failing saves, a failed start).
 for log in log-*.txt; do
     n=${log#log-}
     n=${n%.txt}

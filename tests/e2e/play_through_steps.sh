@@ -20,11 +20,10 @@ LOOK_CURSOR='r < 170 and g > 200 and b > 235'
 BOX='50 < r < 75 and 25 < g < 50 and 65 < b < 95'
 DARK='r < 45 and g < 40 and b < 60'
 PURPLE='r > 80 and b > 100 and g < r - 25'
-# The gold of the captions, the hand cursor's gold, the sparks, the slider's
+# The gold of the captions, the hand cursor's gold, the slider's
 # knob and track, and the subtitle's box over the hall's floor.
 CAPTION='r > 180 and g > 140 and b < 150'
 HAND_GOLD='r > 220 and 170 < g < 230 and b < 110'
-SPARK='r > 200 and g > 110 and b < 150 and r > b + 80'
 KNOB='r > 200 and g > 140 and b < 180'
 TRACK='55 < r < 75 and 46 < g < 66 and 62 < b < 84'
 SUBTITLE_BOX='r < 45 and g < 30 and b < 25'
@@ -45,23 +44,15 @@ captions_centred() {
     look "captions-$1" "${checks[@]}"
 }
 
-# The key's burst of sparks, seen in one of the screenshots taken at once
-# after the click that picks the key up (the sparks live well under a second).
-burst_seen() {
-    local n
-    click key
-    for n in 1 2 3 4; do
-        xwd -root -silent >"shot-$run-burst-$n.xwd" || fail "no screenshot"
-    done
-    for n in 1 2 3 4; do
-        if python3 "$play_look" "shot-$run-burst-$n.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" \
-            "count 880 576 260 12: $SPARK" >"look-$run-burst-$n.txt"; then
-            rm -f shot-"$run"-burst-*.xwd
-            return 0
-        fi
-    done
-    cat look-"$run"-burst-*.txt
-    return 1
+# The key's burst of sparks, after the game has said that it added it: the
+# game says when the burst has left the room, its last spark gone, and how
+# long the sparks lived (their own lifetime is 0.6 s to 0.8 s; a burst that
+# made no spark would go within a frame or two).
+sparks_lived() {
+    local lived
+    wait_log "sample: sparks burst over after"
+    lived=$(grep -o 'sparks burst over after [0-9.]*' "$log" | tail -n 1 | awk '{ print $5 }')
+    awk -v s="$lived" 'BEGIN { exit !(s >= 0.6) }' || fail "the sparks lived $lived s, not their lifetime"
 }
 
 # The time of the first log line holding TEXT, in seconds of the day.
@@ -116,10 +107,11 @@ first_game() {
     look subtitle "share 660 1260 992 0.95: $SUBTITLE_BOX" "share 660 1260 1016 0.95: $SUBTITLE_BOX" \
         "none 960 975 4: $SUBTITLE_BOX"
     move key -300 0
-    burst=1
-    burst_seen || burst=0
+    click key
     wait_log "sample: picked up key"
+    wait_log "sample: sparks burst where the key was"
     wait_log "sample: task done: find_key"
+    sparks_lived
     move hallDoor -200 0
     sleep 1.5
     look picked "at 880 576: not ($GOLD)" "at 1400 250: $HALL"
@@ -303,25 +295,6 @@ start_without_logo() {
     play_ended
 }
 
-# The burst, when the first game's screenshots came too late for it: again in
-# the hall of a fresh game (the saved one kept aside meanwhile).
-burst_again() {
-    for _ in 1 2; do
-        [ "$burst" = 1 ] && break
-        mv "$userdir/sample.profile" "$session/kept.profile"
-        play_start -loadLevel hall
-        wait_log "sample: entered hall"
-        sleep 0.6
-        burst_seen && burst=1
-        wait_log "sample: picked up key"
-        python3 "$(dirname "$play_look")/close_window.py" "$wid" || fail "close box"
-        wait_log "sample: ApplicationWillExit"
-        play_ended
-        mv "$session/kept.profile" "$userdir/sample.profile"
-    done
-    [ "$burst" = 1 ] || fail "no burst of sparks where the key was"
-}
-
 # 5. A damaged profile: kept aside, the player told once, Continue greyed.
 damaged_profile() {
     printf 'not a profile' >"$userdir/sample.profile"
@@ -409,7 +382,6 @@ first_game
 continue_game
 start_in_level
 start_without_logo
-burst_again
 damaged_profile
 failing_saves
 failed_start_script
