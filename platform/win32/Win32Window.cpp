@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace
@@ -43,6 +46,34 @@ std::string Lower(const char* text)
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
+}
+
+// The drivers that open nothing on a screen, used only when asked for: by
+// SDL_VIDEODRIVER, or by the headless switch of the tests.
+bool IsHiddenDriver(const char* driver)
+{
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+bool HiddenDriverAsked()
+{
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return (asked && *asked) || std::getenv("MORVEX_HEADLESS");
+}
+
+// Once a run: the start-up that needed the window fails after it.
+void ReportNoDisplay()
+{
+    static bool reported = false;
+    if (reported)
+        return;
+    reported = true;
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display)
+        std::fprintf(stderr, "cannot open a display: DISPLAY=%s does not answer\n", display);
+    else
+        std::fprintf(stderr, "cannot open a display: DISPLAY is not set\n");
+    std::fflush(stderr);
 }
 
 LONG Width(const RECT& r)
@@ -123,7 +154,20 @@ bool EnsureVideo()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        ReportNoDisplay();
+        return false;
+    }
+    // SDL falls back on a driver that draws where nobody sees when no display
+    // opens: a game started so would run unseen for ever.
+    if (!HiddenDriverAsked() && IsHiddenDriver(SDL_GetCurrentVideoDriver()))
+    {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ReportNoDisplay();
+        return false;
+    }
+    return true;
 }
 
 std::string Cp1252ToUtf8(const std::string& text)
