@@ -3,21 +3,18 @@
 #include "game/EventDispatcher.h"
 #include "game/ScriptRegistrations.h"
 
-#include <luabind/detail/object_rep.hpp>
 #include <luabind/detail/policy.hpp>
 
 namespace
 {
 
 using luabind::detail::by_pointer;
-using luabind::detail::object_rep;
 using luabind::detail::pointer_converter;
 
-// Adoption of the dispatched event. The script value's holder gives up its
-// counted reference (to the current autorelease pool) and keeps a plain
-// pointer; a script-made event's Lua self becomes a strong reference of the
-// event, so that a script-derived event keeps its fields while the engine
-// holds it.
+// Adoption of the dispatched event: a script-made event is taken over
+// (Event's script side gives up its holder's counted reference to the
+// current autorelease pool and holds its script value instead), so that a
+// script-derived event keeps its fields while the engine holds it.
 //
 // Unlike the binding library's own adoption, this gives up only a reference
 // that the holder still owns. Releasing again on a second dispatch of the same
@@ -28,25 +25,12 @@ using luabind::detail::pointer_converter;
 struct AdoptEventConverter : pointer_converter
 {
     typedef AdoptEventConverter type;
-    typedef ph::Pointer<ph::RefCounter> Holder;
 
     template <class T> T* apply(lua_State* L, by_pointer<T>, int index)
     {
         T* event = pointer_converter::apply(L, by_pointer<T>(), index);
-        object_rep* instance = luabind::detail::get_instance(L, index);
-        if (!event || !instance)
-            return event;
-        Holder* holder =
-            static_cast<Holder*>(instance->get_instance(luabind::detail::registered_class<Holder>::id).first);
-        if (!holder || !holder->get())
-            return event;
-        if (event->HasScriptSelf())
-        {
-            luabind::wrapped_self_t& self = luabind::detail::wrap_access::ref(*event);
-            self.get(self.state());
-            self.m_strong_ref.pop(self.state());
-        }
-        instance->release();
+        if (event)
+            event->TakeOverScriptSide();
         return event;
     }
 

@@ -82,5 +82,5 @@ private:
 
 namespace luabind
 {
-MORVEX_SCREEN_CONVERTER(GameScreen)
+MORVEX_SCRIPT_SIDE_CONVERTER(GameScreen)
 }

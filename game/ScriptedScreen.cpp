@@ -2,10 +2,7 @@
 
 #include "foundation/Log.h"
 #include "framework/script/ScriptHost.h"
-#include "framework/script/ScriptTakeover.h"
 #include "framework/shell/InputEvent.h"
-
-#include <luabind/detail/object_rep.hpp>
 
 #include <stdexcept>
 
@@ -24,38 +21,7 @@ lua_State* HostState()
 
 } // namespace
 
-unsigned long ScriptedScreen::s_scriptConstructions = 0;
-
-ScriptedScreen::ScriptedScreen(const ph::string& name)
-    : Screen(name), m_hasScriptSelf(false), m_creationReferenceFree(false), m_construction(0)
-{
-}
-
-void ScriptedScreen::OnScriptConstructed()
-{
-    m_hasScriptSelf = true;
-    m_creationReferenceFree = true;
-    m_construction = ++s_scriptConstructions;
-}
-
-bool ScriptedScreen::TakeCreationReference(unsigned long since)
-{
-    if (!m_creationReferenceFree || m_construction <= since)
-        return false;
-    m_creationReferenceFree = false;
-    return true;
-}
-
-ScriptedScreen::~ScriptedScreen()
-{
-    if (m_hasScriptSelf)
-        wf::ReleaseScriptObject(*static_cast<luabind::wrap_base*>(this));
-}
-
-luabind::object ScriptedScreen::ScriptSelf() const
-{
-    return m_hasScriptSelf ? wf::ScriptSelfOf(*this) : luabind::object();
-}
+ScriptedScreen::ScriptedScreen(const ph::string& name) : Screen(name) {}
 
 ScriptedScreen::Road ScriptedScreen::CurrentRoad()
 {
@@ -196,8 +162,7 @@ bool ScriptedScreen::HandleKeyUp(wf::InputEvent* event)
 
 void ScriptedScreen::OnHeldByStack()
 {
-    if (m_hasScriptSelf)
-        wf::TakeOverScriptObject(*static_cast<luabind::wrap_base*>(this));
+    TakeOverScriptSide();
 }
 
 ScriptedScreen* CreateScreen(const ph::string& name)
@@ -234,7 +199,8 @@ ScriptedScreen* CreateScreen(const ph::string& name)
         screen = new ScriptedScreen("NullScreen");
     // A screen made before the call still has its creation reference to hand
     // over; one whose reference went already (a screen answered a second
-    // time) has none: releasing one again would free it under its holders.
+    // time, or one the script released itself) has none: releasing one again
+    // would free it under its holders.
     if (fallback || screen->TakeCreationReference())
         screen->Autorelease();
     return screen;

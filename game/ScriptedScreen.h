@@ -13,18 +13,14 @@
 #include "framework/script/ScriptTakeover.h"
 #include "game/Screen.h"
 
-#include <luabind/detail/make_instance.hpp>
-#include <luabind/detail/policy.hpp>
 #include <luabind/object.hpp>
-#include <luabind/wrapper_base.hpp>
 
 #include <exception>
 
-class ScriptedScreen : public Screen, public luabind::wrap_base
+class ScriptedScreen : public Screen, public wf::ScriptTakeover
 {
 public:
     explicit ScriptedScreen(const ph::string& name);
-    ~ScriptedScreen() override;
 
     bool Update(float dt) override;
     bool Load() override;
@@ -55,26 +51,6 @@ public:
     // that the script's fields live as long as the screen does.
     void OnHeldByStack() override;
 
-    // Whether a script made the screen, which then has a script object.
-    bool HasScriptSelf() const { return m_hasScriptSelf; }
-    // Run when a script constructs the screen: it now has a script object, and
-    // a creation reference that no holder owns.
-    void OnScriptConstructed();
-
-    // How many screens scripts have constructed so far in the process.
-    static unsigned long ScriptConstructions() { return s_scriptConstructions; }
-    // A script function called by name hands its screen over with the
-    // creation reference, which the caller then owns: true, once, while no
-    // one took that reference yet; false afterwards, so that no reference is
-    // given up twice.
-    bool TakeCreationReference() { return TakeCreationReference(0); }
-    // The same for a screen constructed after `since` (a count of
-    // ScriptConstructions taken before the call) only: a screen the function
-    // kept from earlier answers false.
-    bool TakeCreationReference(unsigned long since);
-    // The script object, or nil (engine-made, or collected).
-    luabind::object ScriptSelf() const;
-
 protected:
     enum Road
     {
@@ -94,10 +70,6 @@ protected:
 private:
     // The road of a hook that a script may have called into the engine for.
     static Road CurrentRoad();
-    static unsigned long s_scriptConstructions;
-    bool m_hasScriptSelf;
-    bool m_creationReferenceFree;
-    unsigned long m_construction;
 };
 
 template <class... A>
@@ -134,62 +106,13 @@ inline bool ScriptedScreen::CallHook(Road road, const char* name, bool fallback,
 }
 
 // "CreateScreen": the screen made by the script global `name`, its creation
-// reference autoreleased while no one took it yet; the fallback "NullScreen"
+// reference autoreleased while it is free (neither taken nor given back by
+// the script); the fallback "NullScreen"
 // when the call fails or gives no screen; null when the global answers nil.
 ScriptedScreen* CreateScreen(const ph::string& name);
 
-// Run by the binding library when a script constructs a screen (preferred by
-// argument-dependent lookup to the library's own form): the screen keeps its
-// script object as usual and remembers that it has one.
-template <class T> void inject_backref(lua_State* L, T* screen, ScriptedScreen*)
-{
-    wf::KeepScriptSelf(L, *screen);
-    screen->OnScriptConstructed();
-}
-
 namespace luabind
 {
-
-// How a screen reaches the scripts: a script-made screen as its script object,
-// with its fields; any other (an engine-made screen, or one whose script object
-// is gone) as a plain reference. The library's own way would read through the
-// empty script reference of an engine-made screen.
-struct ScreenConverter : detail::pointer_converter
-{
-    typedef ScreenConverter type;
-    using detail::pointer_converter::apply;
-
-    template <class T> void apply(lua_State* L, T* screen)
-    {
-        if (!screen)
-        {
-            lua_pushnil(L);
-            return;
-        }
-        ScriptedScreen* scripted = dynamic_cast<ScriptedScreen*>(screen);
-        if (scripted && scripted->HasScriptSelf())
-        {
-            detail::wrap_access::ref(*static_cast<wrap_base*>(scripted)).get(L);
-            if (!lua_isnil(L, -1))
-                return;
-            lua_pop(L, 1);
-        }
-        detail::make_instance(L, screen);
-    }
-};
-
-#define MORVEX_SCREEN_CONVERTER(T)                                                                           \
-    template <> struct default_converter<T*> : ScreenConverter                                               \
-    {                                                                                                        \
-    };                                                                                                       \
-    template <> struct default_converter<T* const> : ScreenConverter                                         \
-    {                                                                                                        \
-    };                                                                                                       \
-    template <> struct default_converter<T* const&> : ScreenConverter                                        \
-    {                                                                                                        \
-    };
-
-MORVEX_SCREEN_CONVERTER(Screen)
-MORVEX_SCREEN_CONVERTER(ScriptedScreen)
-
+MORVEX_SCRIPT_SIDE_CONVERTER(Screen)
+MORVEX_SCRIPT_SIDE_CONVERTER(ScriptedScreen)
 } // namespace luabind

@@ -31,8 +31,7 @@ private:
 
 } // namespace
 
-Task::Task(const ph::string& name)
-    : m_name(name), m_complete(false), m_parent(nullptr), m_hasScriptSelf(false), m_completing(false)
+Task::Task(const ph::string& name) : m_name(name), m_complete(false), m_parent(nullptr), m_completing(false)
 {
 }
 
@@ -43,13 +42,6 @@ Task::~Task()
             subtask->m_parent = nullptr;
     m_subtasks.clear();
     m_onComplete = nullptr;
-    if (m_hasScriptSelf)
-        wf::ReleaseScriptObject(*static_cast<luabind::wrap_base*>(this));
-}
-
-luabind::object Task::ScriptSelf() const
-{
-    return m_hasScriptSelf ? wf::ScriptSelfOf(*this) : luabind::object();
 }
 
 bool Task::CallHook(const char* name)
@@ -207,6 +199,5 @@ void Task::SetOnCompleteAction(CompleteAction* action)
 
 void Task::OnHeldByEngine()
 {
-    if (m_hasScriptSelf)
-        wf::TakeOverScriptObject(*static_cast<luabind::wrap_base*>(this));
+    TakeOverScriptSide();
 }

@@ -16,14 +16,11 @@
 #include "framework/script/ScriptTakeover.h"
 #include "game/EventDispatcher.h"
 
-#include <luabind/detail/make_instance.hpp>
-#include <luabind/detail/policy.hpp>
 #include <luabind/object.hpp>
-#include <luabind/wrapper_base.hpp>
 
 #include <vector>
 
-class Task : public ph::RefCounter, public luabind::wrap_base, public EventDispatcher
+class Task : public ph::RefCounter, public wf::ScriptTakeover, public EventDispatcher
 {
 public:
     typedef wf::InvocationArg<Task*> CompleteAction;
@@ -79,12 +76,6 @@ public:
     // that the script's fields live as long as the engine keeps the task.
     void OnHeldByEngine();
 
-    // Whether a script made the task, which then has a script object.
-    bool HasScriptSelf() const { return m_hasScriptSelf; }
-    void SetHasScriptSelf() { m_hasScriptSelf = true; }
-    // The script object, or nil (engine-made, or collected).
-    luabind::object ScriptSelf() const;
-
 private:
     // Calls the script hook `name`; false when there is no script object.
     bool CallHook(const char* name);
@@ -95,54 +86,10 @@ private:
     std::vector<ph::Pointer<Task>> m_subtasks;
     Task* m_parent;
     ph::Pointer<CompleteAction> m_onComplete;
-    bool m_hasScriptSelf;
     bool m_completing;
 };
 
-// Run by the binding library when a script constructs a task (preferred by
-// argument-dependent lookup to the library's own form): the task keeps its
-// script object as usual and remembers that it has one.
-template <class T> void inject_backref(lua_State* L, T* task, Task*)
-{
-    wf::KeepScriptSelf(L, *task);
-    task->SetHasScriptSelf();
-}
-
 namespace luabind
 {
-
-// How a task reaches the scripts: a script-made task as its script object,
-// with its fields; any other (an engine-made task, or one whose script object
-// is gone) as a plain reference. The library's own way would read through the
-// empty script reference of an engine-made task.
-template <> struct default_converter<Task*> : detail::pointer_converter
-{
-    typedef default_converter type;
-    using detail::pointer_converter::apply;
-
-    void apply(lua_State* L, Task* task)
-    {
-        if (!task)
-        {
-            lua_pushnil(L);
-            return;
-        }
-        if (task->HasScriptSelf())
-        {
-            detail::wrap_access::ref(*static_cast<wrap_base*>(task)).get(L);
-            if (!lua_isnil(L, -1))
-                return;
-            lua_pop(L, 1);
-        }
-        detail::make_instance(L, task);
-    }
-};
-
-template <> struct default_converter<Task* const> : default_converter<Task*>
-{
-};
-template <> struct default_converter<Task* const&> : default_converter<Task*>
-{
-};
-
+MORVEX_SCRIPT_SIDE_CONVERTER(Task)
 } // namespace luabind

@@ -3,6 +3,7 @@
 #include "foundation/LuaApi.h"
 #include "framework/scene/CompositeObject.h"
 #include "framework/script/LuaDirectEntry.h"
+#include "framework/script/ScriptTakeover.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -11,8 +12,18 @@
 namespace
 {
 
+// The script's own references to an object with a script side are counted
+// there: a give-back beyond them uses up its creation reference, which the
+// engine then no longer takes.
+wf::ScriptTakeover* ScriptSideOf(ph::RefCounter* object)
+{
+    return dynamic_cast<wf::ScriptTakeover*>(object);
+}
+
 void AddRef(ph::RefCounter* object)
 {
+    if (wf::ScriptTakeover* side = ScriptSideOf(object))
+        side->OnScriptAddRef();
     object->Retain();
 }
 
@@ -23,12 +34,18 @@ luabind::object Autorelease(const luabind::object& self)
 {
     ph::RefCounter* object = luabind::object_cast<ph::RefCounter*>(self);
     if (object)
+    {
+        if (wf::ScriptTakeover* side = ScriptSideOf(object))
+            side->OnScriptRelease();
         object->Autorelease();
+    }
     return self;
 }
 
 void Release(ph::RefCounter* object)
 {
+    if (wf::ScriptTakeover* side = ScriptSideOf(object))
+        side->OnScriptRelease();
     object->Release();
 }
 

@@ -11,69 +11,70 @@ namespace wf
 namespace
 {
 
-// A state is known by its registry table, which all its threads share.
-typedef const void* StateKey;
-
-StateKey KeyOf(lua_State* L)
+// The open states by serial, and the last serial given. Never destroyed:
+// handles are released during static destruction too.
+struct StateBook
 {
-    return lua_topointer(L, LUA_REGISTRYINDEX);
+    std::vector<unsigned long> open;
+    unsigned long last = 0;
+};
+
+StateBook& States()
+{
+    static StateBook* book = new StateBook();
+    return *book;
 }
 
-// Never destroyed: handles are released during static destruction too.
-std::vector<StateKey>& OpenStates()
-{
-    static std::vector<StateKey>* states = new std::vector<StateKey>();
-    return *states;
-}
-
-// Registry key of the sentinel userdata whose finaliser runs when the state is
-// closed (lua_close finalises every userdata, the registry's included).
+// Registry key of the sentinel userdata that holds the state's serial; its
+// finaliser runs when the state is closed (lua_close finalises every
+// userdata, the registry's included).
 char sentinelKey;
 
 int OnStateClosed(lua_State* L)
 {
-    const StateKey key = *static_cast<StateKey*>(lua_touserdata(L, 1));
-    std::vector<StateKey>& states = OpenStates();
-    states.erase(std::remove(states.begin(), states.end(), key), states.end());
+    const unsigned long serial = *static_cast<unsigned long*>(lua_touserdata(L, 1));
+    std::vector<unsigned long>& open = States().open;
+    open.erase(std::remove(open.begin(), open.end(), serial), open.end());
     return 0;
 }
 
-void WatchState(lua_State* L)
+} // namespace
+
+unsigned long ScriptValue::Watch(lua_State* L)
 {
+    if (!L)
+        return 0;
     lua_pushlightuserdata(L, &sentinelKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
-    const bool watched = !lua_isnil(L, -1);
+    if (const void* sentinel = lua_touserdata(L, -1))
+    {
+        const unsigned long serial = *static_cast<const unsigned long*>(sentinel);
+        lua_pop(L, 1);
+        return serial;
+    }
     lua_pop(L, 1);
-    if (watched)
-        return;
-    const StateKey key = KeyOf(L);
+    StateBook& book = States();
+    const unsigned long serial = ++book.last;
     lua_pushlightuserdata(L, &sentinelKey);
-    *static_cast<StateKey*>(lua_newuserdata(L, sizeof(StateKey))) = key;
+    *static_cast<unsigned long*>(lua_newuserdata(L, sizeof(unsigned long))) = serial;
     lua_newtable(L);
     lua_pushcfunction(L, &OnStateClosed);
     lua_setfield(L, -2, "__gc");
     lua_setmetatable(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
-    OpenStates().push_back(key);
+    book.open.push_back(serial);
+    return serial;
 }
 
-} // namespace
-
-void ScriptValue::Watch(lua_State* L)
+bool ScriptValue::IsStateOpen(unsigned long serial)
 {
-    if (L)
-        WatchState(L);
-}
-
-bool ScriptValue::IsStateOpen(lua_State* L)
-{
-    if (!L)
+    if (serial == 0)
         return false;
-    const std::vector<StateKey>& states = OpenStates();
-    return std::find(states.begin(), states.end(), KeyOf(L)) != states.end();
+    const std::vector<unsigned long>& open = States().open;
+    return std::find(open.begin(), open.end(), serial) != open.end();
 }
 
-ScriptValue::ScriptValue()
+ScriptValue::ScriptValue() : m_state(0)
 {
     new (&m_value) luabind::object();
 }
@@ -88,7 +89,10 @@ ScriptValue::ScriptValue(const ScriptValue& other)
     if (other.IsLive())
         Reset(other.m_value);
     else
+    {
+        m_state = 0;
         new (&m_value) luabind::object();
+    }
 }
 
 ScriptValue& ScriptValue::operator=(const ScriptValue& other)
@@ -99,7 +103,10 @@ ScriptValue& ScriptValue::operator=(const ScriptValue& other)
         if (other.IsLive())
             Reset(other.m_value);
         else
+        {
+            m_state = 0;
             new (&m_value) luabind::object();
+        }
     }
     return *this;
 }
@@ -111,8 +118,7 @@ ScriptValue::~ScriptValue()
 
 void ScriptValue::Reset(const luabind::object& value)
 {
-    if (lua_State* L = value.interpreter())
-        WatchState(L);
+    m_state = Watch(value.interpreter());
     new (&m_value) luabind::object(value);
 }
 
@@ -120,14 +126,13 @@ void ScriptValue::Drop()
 {
     // A handle of a closed state is abandoned: its destructor would write into
     // the freed registry. An unbound handle owns nothing either way.
-    lua_State* L = m_value.interpreter();
-    if (!L || IsStateOpen(L))
+    if (!m_value.interpreter() || IsStateOpen(m_state))
         m_value.~object();
 }
 
 bool ScriptValue::IsLive() const
 {
-    return IsStateOpen(m_value.interpreter());
+    return IsStateOpen(m_state);
 }
 
 bool ScriptValue::IsTrue() const

@@ -19,6 +19,11 @@ namespace wf
 // and that knows when its state has been closed: a handle that outlives the
 // state (held by a pool or a static drained at exit) is then dropped without
 // touching the freed state, and calls through it are not made.
+//
+// A state is known by its serial, a number given when it is first watched and
+// never given again: a handle asks about the serial it was made with, so it
+// reads nothing of a state that may be gone, and a later state that happens to
+// get the same addresses is not taken for it.
 class ScriptValue
 {
 public:
@@ -35,16 +40,18 @@ public:
     // The value itself; only meaningful while IsLive().
     const luabind::object& Get() const { return m_value; }
 
-    // Whether the state that `L` belongs to is still open; states are watched
-    // from the first handle made on them.
-    static bool IsStateOpen(lua_State* L);
-    // Starts watching the state of `L` without a handle, for code that must ask
-    // IsStateOpen later about objects that hold references into it.
-    static void Watch(lua_State* L);
+    // The serial of the state that `L` (open, any of its threads) belongs to,
+    // watched from now on if it was not yet; 0 for a null `L`.
+    static unsigned long Watch(lua_State* L);
+    // Whether the state of that serial is still open (never for 0).
+    static bool IsStateOpen(unsigned long serial);
 
 private:
     void Reset(const luabind::object& value);
     void Drop();
+
+    // The serial of the value's state; 0 for an unbound value.
+    unsigned long m_state;
 
     // A union, so that a handle of a closed state can be abandoned without
     // running its destructor (which would unreference into freed memory).

@@ -12,6 +12,8 @@ extern "C"
 #include <lualib.h>
 }
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -292,6 +294,65 @@ TEST_F(InvocationScriptTest, AFailingInvocationLeavesTheStackAsItWas)
     }
     EXPECT_EQ(lua_gettop(L), top);
     EXPECT_TRUE(host->DoString("assert(true)"));
+}
+
+// Lua's allocations served one after another from an arena that each new
+// state starts again from its beginning: a state made the same way as one
+// closed before gets the same addresses, its registry's included.
+class ReplayArena
+{
+public:
+    lua_State* NewState()
+    {
+        m_used = 0;
+        return lua_newstate(&ReplayArena::Allocate, this);
+    }
+
+private:
+    static void* Allocate(void* arena, void* block, size_t oldSize, size_t newSize)
+    {
+        ReplayArena& self = *static_cast<ReplayArena*>(arena);
+        if (newSize == 0)
+            return nullptr;
+        const size_t size = (newSize + 15) & ~size_t(15);
+        if (self.m_used + size > self.m_bytes.size())
+            return nullptr;
+        void* fresh = self.m_bytes.data() + self.m_used;
+        self.m_used += size;
+        if (block)
+            std::memcpy(fresh, block, std::min(oldSize, newSize));
+        return fresh;
+    }
+
+    std::vector<unsigned char> m_bytes = std::vector<unsigned char>(1 << 20);
+    size_t m_used = 0;
+};
+
+wf::ScriptValue NewTable(lua_State* L)
+{
+    lua_newtable(L);
+    const wf::ScriptValue value{luabind::object(luabind::from_stack(L, -1))};
+    lua_pop(L, 1);
+    return value;
+}
+
+TEST(ScriptValueTest, AHandleOfAClosedStateStaysDeadWhenALaterStateGetsItsAddresses)
+{
+    ReplayArena arena;
+    lua_State* first = arena.NewState();
+    ASSERT_NE(first, nullptr);
+    const wf::ScriptValue kept = NewTable(first);
+    EXPECT_TRUE(kept.IsLive());
+    lua_close(first);
+    lua_State* second = arena.NewState();
+    ASSERT_EQ(second, first) << "the arena gives the same addresses again";
+    {
+        const wf::ScriptValue fresh = NewTable(second);
+        EXPECT_TRUE(fresh.IsLive());
+        EXPECT_FALSE(kept.IsLive()) << "the value belongs to the closed state";
+        EXPECT_FALSE(kept.IsTrue());
+    }
+    lua_close(second);
 }
 
 TEST(ScriptValueTest, AHandleOutlivingItsStateIsDroppedWithoutTouchingIt)

@@ -567,6 +567,36 @@ TEST_F(MorvexAppTest, AMessageScreenKeptByTheScriptIsShownAgainWithItsReferences
     EXPECT_GE(LogIndex("test: leave kept"), 0);
 }
 
+// A message box screen whose creation reference the script gave back itself
+// (as the sample's New() does): the message takes nothing more, so the screen
+// lives while the stack shows it and is deleted once, at shutdown.
+TEST_F(MorvexAppTest, AMessageScreenTheScriptReleasedItselfKeepsItsReferencesWhole)
+{
+    Write("app.ini", "[SYSTEM]\nScreen_width=1280\nScreen_height=720\nWindowed=1\n");
+    Write("data/scripts/main.lua", std::string(kScreensScript) + "function MessageBoxScreen()\n"
+                                                                 "  given = Level('given'); given:Release()\n"
+                                                                 "  return given\n"
+                                                                 "end\n");
+    Construct();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(wf::ScriptHost::Instance()->DoString("GetMorvex():DisplayMessage('Caption', 'Text')"));
+    Screen* given = app->GetMainScreenStack()->Top();
+    ASSERT_NE(given, nullptr);
+    ASSERT_EQ(given->GetName(), "given");
+    EXPECT_EQ(given->GetRefCount(), 2) << "the stack and the application's child list";
+    {
+        ph::AutoreleasePool pool;
+        ASSERT_TRUE(wf::ScriptHost::Instance()->DoString("assert(given:GetName() == 'given')"));
+    }
+    ShutDown();
+    EXPECT_GE(LogIndex("test: leave given"), 0);
+    int deleted = 0;
+    for (const std::string& line : LogLines())
+        deleted +=
+            line.find("--- deleted Screen") != std::string::npos && line.find("{given}") != std::string::npos;
+    EXPECT_EQ(deleted, 1);
+}
+
 // An item with a hover cursor that its own click picks up: it leaves the
 // tree under the mouse, and the next frame shows the cursor from before the
 // hover again, with nothing in the scripts to put it back.

@@ -293,6 +293,36 @@ TEST_F(ScriptedScreenTest, CreateScreenTakesTheFreeReferenceOfAScreenMadeEarlier
     EXPECT_EQ(LinesContaining("--- deleted Screen"), 2u);
 }
 
+// A script may give a screen's creation reference back itself, at once as the
+// sample's New() does, or later: CreateScreen then takes nothing more, and the
+// screen lives while the script holds it. The script's own "AddRef" and
+// "Release" cancel out and leave that reference for CreateScreen to take.
+TEST_F(ScriptedScreenTest, CreateScreenTakesNothingOfAScreenWhoseCreationReferenceTheScriptGaveBack)
+{
+    ASSERT_TRUE(host->DoString("function Given() return given end\n"));
+    for (const char* handBack :
+         {"given:Release()", "given:Autorelease()", "given:AddRef(); given:Release(); given:Release()",
+          "given:Release(); given:AddRef(); given:Release()", "given:AddRef(); given:Release()"})
+    {
+        SCOPED_TRACE(handBack);
+        const size_t deletedBefore = LinesContaining("--- deleted Screen");
+        ASSERT_TRUE(Run((std::string("given = Probe('given'); ") + handBack).c_str()));
+        ASSERT_TRUE(Run("held = CreateScreen('Given'); given = nil; collectgarbage()"));
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            ph::AutoreleasePool pool;
+            app->Update(0.1f);
+        }
+        EXPECT_EQ(LinesContaining("--- deleted Screen"), deletedBefore);
+        EXPECT_EQ(Text("held:GetName()"), "given");
+        ScriptedScreen* held = luabind::object_cast<ScriptedScreen*>(luabind::globals(L)["held"]);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->GetRefCount(), 1) << "the script value's holder";
+        ASSERT_TRUE(Run("held = nil; collectgarbage(); collectgarbage()"));
+        EXPECT_EQ(LinesContaining("--- deleted Screen"), deletedBefore + 1);
+    }
+}
+
 // The calling script gets the hook's own error value: the same string, with
 // nothing wrapped around it, or the same table.
 TEST_F(ScriptedScreenTest, AHookErrorReachesTheCallingScriptAsTheValueRaised)
