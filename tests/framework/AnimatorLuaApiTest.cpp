@@ -9,6 +9,7 @@
 #include "framework/scene/ObjectLuaApi.h"
 #include "framework/script/GeometryLuaApi.h"
 #include "framework/script/ScriptHost.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -18,29 +19,17 @@
 namespace
 {
 
-class AnimatorLuaApiTest : public ::testing::Test
+class AnimatorLuaApiTest : public testing_support::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 2;
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
-        RegisterObjectLuaApi(L);
-        RegisterCompositeObjectLuaApi(L);
-        RegisterElementLuaApi(L);
-        RegisterGeometryLuaApi(L);
-        RegisterAnimatorLuaApi(L);
+        Open({RegisterObjectLuaApi, RegisterCompositeObjectLuaApi, RegisterElementLuaApi,
+              RegisterGeometryLuaApi, RegisterAnimatorLuaApi},
+             2);
         luabind::globals(L)["e"] = element.get();
     }
     void TearDown() override { host->DoString("a, e = nil, nil collectgarbage()"); }
-
-    // Script text run the way a frame runs it: inside its own pool.
-    bool Run(const std::string& text)
-    {
-        ph::AutoreleasePool framePool;
-        return host->DoString(text);
-    }
 
     void Frame(float dt)
     {
@@ -50,10 +39,6 @@ protected:
 
     wf::Animator* Child() const { return dynamic_cast<wf::Animator*>(element->GetChildAt(0)); }
 
-    testing_support::TestLog log;
-    ph::AutoreleasePool pool;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
     ph::Pointer<wf::Element> element{new wf::Element(), ph::Adopt};
 };
 

@@ -2,6 +2,7 @@
 
 #include "foundation/AutoreleasePool.h"
 #include "framework/script/ScriptHost.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,12 @@ extern "C"
 namespace
 {
 
-class InvocationScriptTest : public ::testing::Test
+class InvocationScriptTest : public testing_support::ScriptFixture
 {
 public:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 4;
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
+        Open({});
         ASSERT_TRUE(host->DoString("hits = 0; got = {}\n"
                                    "function Hit(...) hits = hits + 1; got = {...} end\n"
                                    "function Fail() error('named failure') end\n"
@@ -40,26 +39,7 @@ public:
                                    "target = {}\n"));
     }
 
-    luabind::object Global(const char* name) { return luabind::globals(L)[name]; }
-
-    bool Check(const std::string& expression)
-    {
-        wf::ScriptHost::StackGuard guard(L);
-        const std::string chunk = "return " + expression;
-        if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
-        {
-            ADD_FAILURE() << lua_tostring(L, -1);
-            return false;
-        }
-        return lua_toboolean(L, -1) != 0;
-    }
-
     std::vector<std::string> ErrorsSince(size_t from) const { return log.ErrorLines(from); }
-
-    testing_support::TestLog log;
-    ph::AutoreleasePool pool;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
 };
 
 struct Case

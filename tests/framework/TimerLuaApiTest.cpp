@@ -6,6 +6,7 @@
 #include "framework/scene/ObjectLuaApi.h"
 #include "framework/scene/Timer.h"
 #include "framework/script/ScriptHost.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +22,12 @@ extern "C"
 namespace
 {
 
-class TimerLuaApiTest : public ::testing::Test
+class TimerLuaApiTest : public testing_support::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 4;
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
-        RegisterObjectLuaApi(L);
-        RegisterCompositeObjectLuaApi(L);
-        RegisterTimerLuaApi(L);
+        Open({RegisterObjectLuaApi, RegisterCompositeObjectLuaApi, RegisterTimerLuaApi});
         luabind::globals(L)["parent"] = parent;
         ASSERT_TRUE(host->DoString("calls = {}\n"
                                    "function record(...) calls[#calls + 1] = {...} end\n"
@@ -50,13 +46,6 @@ protected:
         parent->Release();
     }
 
-    // Script text run the way a frame runs it: inside its own pool.
-    bool Run(const std::string& text)
-    {
-        ph::AutoreleasePool framePool;
-        return host->DoString(text);
-    }
-
     // One frame of the parent's update, inside its own pool.
     void Frame(float dt)
     {
@@ -64,24 +53,8 @@ protected:
         parent->Update(dt);
     }
 
-    bool Check(const std::string& expression)
-    {
-        wf::ScriptHost::StackGuard guard(L);
-        const std::string chunk = "return " + expression;
-        if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
-        {
-            ADD_FAILURE() << lua_tostring(L, -1);
-            return false;
-        }
-        return lua_toboolean(L, -1) != 0;
-    }
-
     size_t LogSize() const { return log.Lines().size(); }
 
-    testing_support::TestLog log;
-    ph::AutoreleasePool pool;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
     wf::CompositeObject* parent = new wf::CompositeObject();
 };
 

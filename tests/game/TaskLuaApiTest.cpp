@@ -7,6 +7,7 @@
 #include "game/EventDispatcher.h"
 #include "game/ScriptRegistrations.h"
 #include "game/Task.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +22,13 @@ extern "C"
 namespace
 {
 
-class TaskLuaApiTest : public ::testing::Test
+class TaskLuaApiTest : public testing_support::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 4;
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
+        Open({RegisterObjectLuaApi});
         using namespace luabind;
-        RegisterObjectLuaApi(L);
         if (!globals(L)["RefCounter"])
             module(L)[class_<ph::RefCounter>("RefCounter").def("Release", &ph::RefCounter::Release)];
         RegisterEventDispatcherLuaApi(L);
@@ -51,29 +49,6 @@ protected:
                            "function Finished(task) note(task:GetName() .. '.action:'\n"
                            "  .. tostring(task:IsComplete())) end\n"));
     }
-
-    std::string Text(const char* expression)
-    {
-        wf::ScriptHost::StackGuard guard(L);
-        const std::string chunk = std::string("return tostring(") + expression + ")";
-        if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
-        {
-            ADD_FAILURE() << lua_tostring(L, -1);
-            return std::string();
-        }
-        return lua_tostring(L, -1);
-    }
-
-    // Runs a chunk the way a frame does, inside an autorelease pool.
-    bool Run(const char* chunk)
-    {
-        ph::AutoreleasePool pool;
-        return host->DoString(chunk);
-    }
-
-    testing_support::TestLog log;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
 };
 
 // Script-made tasks keep a creation reference that no engine call takes over
