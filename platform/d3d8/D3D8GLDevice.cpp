@@ -16,6 +16,7 @@ GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const
     : DeviceBase(owner, params, caps), m_window(window), m_gl(window, context)
 {
     const Settled gl = Settle();
+    m_profile = CurrentDriverProfile();
     m_bgraColours = SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") == SDL_TRUE ||
                     SDL_GL_ExtensionSupported("GL_EXT_vertex_array_bgra") == SDL_TRUE;
     // A fresh context's viewport is its surface. The off-screen driver's
@@ -55,7 +56,8 @@ GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const
     }
     ApplySwapInterval(gl);
     BindTarget(gl);
-    m_gl.StartPresentThread();
+    if (m_profile.presentFromThread)
+        m_gl.StartPresentThread();
 }
 
 // A frame handed to the present thread is on the display before anything

@@ -7,6 +7,7 @@
 // targets, the window and presenting in D3D8GLPresent.cpp.
 #include "platform/d3d8/D3D8DeviceBase.h"
 #include "platform/d3d8/DrawingContext.h"
+#include "platform/d3d8/DriverProfile.h"
 #include "platform/d3d8/PresentPacer.h"
 
 #include <SDL.h>
@@ -82,6 +83,8 @@ private:
 
     SDL_Window* m_window;
     DrawingContext m_gl;
+    // Chosen once, as the device is made.
+    DriverProfile m_profile;
     unsigned m_fbo = 0;
     unsigned m_backFbo = 0;
     unsigned m_backColour = 0;

@@ -151,21 +151,15 @@ HRESULT GLDevice::Clear(DWORD count, const void*, DWORD flags, D3DCOLOR colour, 
 // flushed, which a frame otherwise does once, at Present: all of the frame's
 // rasterising then waits for the last draw. Handing large batches over as
 // they come lets the rasteriser's threads draw them while the next ones are
-// built. Every flush wakes all of the rasteriser's threads and ends with all
-// of them meeting, so a frame pays for each one, and the frame's last part
-// is drawn while nothing else can go on (the engine reads the frame back
-// before it presents). The first flush of a frame follows once 2,000
-// primitives have been queued, within the draw that gets there: one full
-// quad batch of the engine, so that a frame of two batches has the first
-// drawn while the second is built. Each later one waits for 4,000, two full
-// batches. Small draws count together and are never flushed one by one.
-const UINT kFirstHandOverPrimitives = 2000;
-const UINT kHandOverPrimitives = 4000;
-
+// built, and the frame's last part is drawn while nothing else can go on
+// (the engine reads the frame back before it presents). How many primitives
+// make a hand-over is the driver profile's (DriverProfile.h). Small draws
+// count together and are never flushed one by one.
 void GLDevice::HandOver(const Settled&, UINT primitives)
 {
     m_primitivesQueued += primitives;
-    if (m_primitivesQueued < (m_handedOver ? kHandOverPrimitives : kFirstHandOverPrimitives))
+    if (m_primitivesQueued <
+        (m_handedOver ? m_profile.handOverPrimitives : m_profile.firstHandOverPrimitives))
         return;
     m_primitivesQueued = 0;
     m_handedOver = true;
@@ -218,10 +212,10 @@ HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UIN
     }
     // The draw that brings a frame to its first hand-over is drawn in two,
     // with the hand-over between.
+    const UINT first = m_profile.firstHandOverPrimitives;
     UINT head = 0;
-    if (type == D3DPT_TRIANGLELIST && !m_handedOver &&
-        m_primitivesQueued + primitiveCount > kFirstHandOverPrimitives)
-        head = kFirstHandOverPrimitives - std::min(m_primitivesQueued, kFirstHandOverPrimitives);
+    if (type == D3DPT_TRIANGLELIST && !m_handedOver && m_primitivesQueued + primitiveCount > first)
+        head = first - std::min(m_primitivesQueued, first);
     if (head > 0)
     {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(head * 3), GL_UNSIGNED_SHORT,

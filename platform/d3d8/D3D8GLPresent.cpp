@@ -163,20 +163,11 @@ void GLDevice::ApplySwapInterval(const Settled&)
         (!m_params.Windowed && m_params.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE);
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
     // Some drivers accept the interval and never wait: Present then keeps
-    // the pace itself, at the refresh rate of the display the window is on.
-    // The off-screen driver has no display, and a software rasteriser's swap
-    // only copies the frame out (as on a virtual X server); any other swap
-    // is timed to tell whether it waits.
+    // the pace itself, at the refresh rate of the display the window is on
+    // (whether the swap may wait at all is the driver profile's).
     SDL_DisplayMode mode = {};
     const bool known = m_window && SDL_GetWindowDisplayMode(m_window, &mode) == 0 && mode.refresh_rate > 1;
-    const char* video = SDL_GetCurrentVideoDriver();
-    const bool offscreen = video && std::strcmp(video, "offscreen") == 0;
-    const GLubyte* name = glGetString(GL_RENDERER);
-    const char* renderer = name ? reinterpret_cast<const char*>(name) : "";
-    const bool software = std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
-                          std::strstr(renderer, "swrast");
-    m_pacer.Configure(vsync, 1000.0 / (known ? mode.refresh_rate : kDefaultRefreshHz),
-                      !offscreen && !software);
+    m_pacer.Configure(vsync, 1000.0 / (known ? mode.refresh_rate : kDefaultRefreshHz), m_profile.swapMayWait);
 }
 
 HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)

@@ -7,7 +7,7 @@ namespace d3d8
 
 void DrawingContext::StartPresentThread()
 {
-    if (m_context && PresentThread::SwapCopiesFrame())
+    if (m_context)
         m_presenter = PresentThread::Start(m_window, m_context);
 }
 

@@ -42,8 +42,8 @@ public:
     DrawingContext(const DrawingContext&) = delete;
     DrawingContext& operator=(const DrawingContext&) = delete;
 
-    // Presents from a thread of its own from now on, where the driver's swap
-    // makes the caller wait for a copy of the frame.
+    // Presents from a thread of its own from now on (where the driver's swap
+    // makes the caller wait for a copy of the frame: see DriverProfile).
     void StartPresentThread();
     // Returns once the frame handed over last is on the display.
     Settled Settle();

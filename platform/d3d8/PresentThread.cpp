@@ -1,27 +1,11 @@
 #include "platform/d3d8/PresentThread.h"
 
-#include <SDL_opengl.h>
-
 #include <pthread.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace d3d8
 {
-
-bool PresentThread::SwapCopiesFrame()
-{
-    // Only the X11 driver's swap of a software rasteriser copies the frame
-    // out on the caller's time; elsewhere the swap is queued by the driver
-    // itself, or has nothing to show.
-    const char* video = SDL_GetCurrentVideoDriver();
-    if (!video || std::strcmp(video, "x11") != 0)
-        return false;
-    const GLubyte* name = glGetString(GL_RENDERER);
-    const char* renderer = name ? reinterpret_cast<const char*>(name) : "";
-    return std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe");
-}
 
 std::unique_ptr<PresentThread> PresentThread::Start(SDL_Window* window, SDL_GLContext drawing)
 {

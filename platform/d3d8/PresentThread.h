@@ -19,10 +19,6 @@ namespace d3d8
 class PresentThread
 {
 public:
-    // Whether the driver of the current context is one whose swap makes the
-    // caller wait for a copy of the frame.
-    static bool SwapCopiesFrame();
-
     // Makes the second context and the thread. The drawing context stays
     // current on the calling thread. Null when either cannot be made.
     static std::unique_ptr<PresentThread> Start(SDL_Window* window, SDL_GLContext drawing);

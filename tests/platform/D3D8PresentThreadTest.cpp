@@ -4,7 +4,7 @@
 // whole, and only once it has been presented. It needs an X display: the
 // ctest "platform_present_thread" runs it on a virtual one, with the pixel
 // tests of the device ("engine_present_thread" runs the engine's).
-#include "platform/d3d8/PresentThread.h"
+#include "platform/d3d8/DriverProfile.h"
 #include "tests/support/D3D8TestDevice.h"
 
 #include <SDL_syswm.h>
@@ -48,7 +48,7 @@ protected:
         d3d8test::DeviceFixture::SetUp();
         if (HasFatalFailure())
             return;
-        if (!d3d8::PresentThread::SwapCopiesFrame())
+        if (!d3d8::CurrentDriverProfile().presentFromThread)
             GTEST_SKIP() << "the swap of this driver does not copy the frame on the caller's time";
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
