@@ -33,12 +33,6 @@ uint32_t PackColour(uint32_t first, uint32_t second, uint32_t third, uint32_t fo
     return ((first * 256u + second) * 256u + third) * 256u + fourth;
 }
 
-uint32_t ScaleAlpha(uint32_t colour, float opacity)
-{
-    const uint32_t alpha = static_cast<uint32_t>(static_cast<float>(colour >> 24) * opacity);
-    return (colour & 0x00FFFFFFu) | ((alpha & 0xFFu) << 24);
-}
-
 void RenderSpriteOverRect(pr::Sprite* sprite, const ph::Rect& rect, uint32_t colour)
 {
     engQuad quad;

@@ -25,8 +25,6 @@ class GUIEffect;
 // ((first * 256 + second) * 256 + third) * 256 + fourth, wrapping in 32-bit
 // unsigned arithmetic (components in 0..255 give 0xFFRRGGBB-style values).
 uint32_t PackColour(uint32_t first, uint32_t second, uint32_t third, uint32_t fourth);
-// The colour with its alpha byte scaled by the opacity, truncated.
-uint32_t ScaleAlpha(uint32_t colour, float opacity);
 // Draws the sprite's current image stretched over the rectangle, unrotated,
 // in one colour, through the engine's masked-quad call.
 void RenderSpriteOverRect(pr::Sprite* sprite, const ph::Rect& rect, uint32_t colour);

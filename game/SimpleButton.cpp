@@ -5,6 +5,7 @@
 #include "framework/media/AudioManager.h"
 #include "framework/shell/Application.h"
 #include "framework/shell/InputEvent.h"
+#include "render/ScaledAlpha.h"
 #include "render/Texture.h"
 
 #include <algorithm>
@@ -208,7 +209,7 @@ void SimpleButton::RenderSelf()
     // nothing to see.
     if (!(m_worldBounds.size.x > 0.0f && m_worldBounds.size.y > 0.0f))
         return;
-    const uint32_t colour = ScaleAlpha(m_texture->GetColor(), opacity);
+    const uint32_t colour = pr::ScaledAlpha(m_texture->GetColor(), opacity);
     m_texture->SetFrame(m_currentFrame);
     RenderSpriteOverRect(m_texture.get(), m_worldBounds, colour);
 }

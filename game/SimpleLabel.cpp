@@ -4,6 +4,7 @@
 #include "foundation/EngineContext.h"
 #include "render/Font.h"
 #include "render/ResourceCache.h"
+#include "render/ScaledAlpha.h"
 #include "render/Sprite.h"
 
 #include <algorithm>
@@ -100,14 +101,14 @@ void SimpleLabel::RenderSelf()
         return;
     FontStateScope keep(font);
     const float opacity = GetWorldOpacity();
-    font->SetColor(ScaleAlpha(m_textColour, opacity));
+    font->SetColor(pr::ScaledAlpha(m_textColour, opacity));
     ph::Vector<float> anchor;
     ph::TransformPoint(anchor, ph::Vector<float>(0, 0), m_worldMatrix);
     const float m = GetScale();
     font->SetScale(m_fontScale * m);
     font->SetTracking(m_fontTracking * m);
     font->SetSpacing(m_fontSpacing * m);
-    pr::FillRect(m_worldBounds, ScaleAlpha(m_bgColour, opacity));
+    pr::FillRect(m_worldBounds, pr::ScaledAlpha(m_bgColour, opacity));
     font->Render(anchor.x, anchor.y, static_cast<int>(m_alignment), m_text.c_str());
 }
 

@@ -1,6 +1,7 @@
 #include "game/SimplePanel.h"
 
 #include "foundation/AffineTransform.h"
+#include "render/ScaledAlpha.h"
 #include "render/Sprite.h"
 #include "render/Texture.h"
 
@@ -52,7 +53,7 @@ void SimplePanel::RenderSelf()
     uint32_t base = textured ? m_texture->GetColor() : 0;
     if (m_panelFlags & PanelColourUsed)
         base = m_colour;
-    const uint32_t colour = ScaleAlpha(base, opacity);
+    const uint32_t colour = pr::ScaledAlpha(base, opacity);
     if (!textured)
     {
         pr::FillRect(m_worldBounds, colour);

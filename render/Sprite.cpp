@@ -4,6 +4,7 @@
 #include "foundation/EngineContext.h"
 #include "render/EngineStandIn.h"
 #include "render/ResourceCache.h"
+#include "render/ScaledAlpha.h"
 #include "render/Texture.h"
 
 #include <cmath>
@@ -17,17 +18,6 @@ const float kDefaultZ = 0.5f;
 const uint32_t kDefaultColour = 0xFFFFFFFF;
 const int kSpriteBlend = ENG_BLEND_ALPHA;
 const int kFillBlend = ENG_BLEND_COLOUR_ADD | ENG_BLEND_ALPHA;
-
-// The colour with its alpha scaled by `factor`, kept within 0..255.
-uint32_t ScaledAlpha(uint32_t colour, float factor)
-{
-    float a = std::trunc(static_cast<float>(colour >> 24) * factor);
-    if (!(a > 0.0f))
-        a = 0.0f;
-    if (a > 255.0f)
-        a = 255.0f;
-    return (static_cast<uint32_t>(a) << 24) | (colour & 0xFFFFFF);
-}
 
 // Writes the rectangle (x1, y1)-(x2, y2) into two fields of the four corners,
 // in the order top-left, top-right, bottom-right, bottom-left.

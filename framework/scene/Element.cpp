@@ -10,9 +10,11 @@ namespace wf
 namespace
 {
 
+// Not a number counts as below the range: every draw turns opacity into an
+// alpha byte, and a NaN there has no integer value.
 float Clamp01(float value)
 {
-    if (value < 0.0f)
+    if (!(value >= 0.0f))
         return 0.0f;
     if (value > 1.0f)
         return 1.0f;

@@ -3,6 +3,7 @@
 #include "engine/ENG.h"
 #include "render/Animation.h"
 #include "render/EngineStandIn.h"
+#include "render/ScaledAlpha.h"
 
 #include <cmath>
 
@@ -51,8 +52,7 @@ void SpriteElement::RenderSelf()
     if (opacity < 0.01f)
         return;
     const uint32_t base = (m_spriteFlags & SpriteFlagBlendColor) ? m_blendColor : m_animation->GetColor();
-    const uint32_t alpha = static_cast<uint32_t>(static_cast<float>(base >> 24) * opacity);
-    const uint32_t colour = (alpha << 24) | (base & 0x00FFFFFFu);
+    const uint32_t colour = pr::ScaledAlpha(base, opacity);
 
     engQuad quad;
     m_animation->GetLocalQuad(&quad);

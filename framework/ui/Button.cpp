@@ -3,6 +3,7 @@
 #include "engine/ENG.h"
 #include "foundation/Log.h"
 #include "framework/ui/TextField.h"
+#include "render/ScaledAlpha.h"
 #include "render/Texture.h"
 
 #include <cmath>
@@ -126,9 +127,7 @@ void Button::RenderSelf()
     BeginClip();
     if (HasImage())
     {
-        float a = std::trunc(255.0f * GetWorldOpacity());
-        a = a > 0.0f ? (a < 255.0f ? a : 255.0f) : 0.0f;
-        const uint32_t colour = (static_cast<uint32_t>(a) << 24) | 0x00FFFFFFu;
+        const uint32_t colour = pr::ScaledAlpha(0xFFFFFFFFu, GetWorldOpacity());
         engQuad quad;
         m_texture->GetLocalQuad(&quad);
         for (int i = 0; i < 4; ++i)

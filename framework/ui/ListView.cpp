@@ -6,6 +6,7 @@
 #include "framework/shell/InputEvent.h"
 #include "render/Font.h"
 #include "render/ResourceCache.h"
+#include "render/ScaledAlpha.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,12 +38,6 @@ ph::Rect_t<float> Intersect(const ph::Rect_t<float>& a, const ph::Rect_t<float>&
     if (width < 0.0f || height < 0.0f)
         return ph::Rect_t<float>();
     return ph::Rect_t<float>(left, top, width, height);
-}
-
-uint32_t WithAlpha(uint32_t colour, float factor)
-{
-    const uint32_t alpha = static_cast<uint32_t>(static_cast<float>(colour >> 24) * factor);
-    return (alpha << 24) | (colour & 0x00FFFFFFu);
 }
 
 } // namespace
@@ -161,14 +156,14 @@ void ListView::RenderSelf()
             savedScale = font->GetScale();
             savedColour = font->GetColor();
             font->SetScale(size);
-            font->SetColor(WithAlpha(0xFFFFFFFFu, opacity));
+            font->SetColor(pr::ScaledAlpha(0xFFFFFFFFu, opacity));
         }
         for (size_t i = 0; i < m_items.size(); ++i)
         {
             const float y = r.origin.y + static_cast<float>(i) * m_lineHeight;
             if (static_cast<int>(i) == m_selected && !hasImage)
                 pr::FillRect(ph::Rect(r.origin.x, y, r.size.x, m_lineHeight),
-                             WithAlpha(m_selectionColour, opacity));
+                             pr::ScaledAlpha(m_selectionColour, opacity));
             if (font)
                 font->Render(r.origin.x + r.size.x / 2, y, pr::Font::AlignCenter, m_items[i]->text.c_str());
         }

@@ -7,6 +7,7 @@
 #include "framework/shell/NotificationCenter.h"
 #include "render/Font.h"
 #include "render/ResourceCache.h"
+#include "render/ScaledAlpha.h"
 
 #include <cmath>
 #include <cstring>
@@ -121,9 +122,7 @@ void TextField::RenderSelf()
             const float savedScale = font->GetScale();
             const uint32_t savedColour = font->GetColor();
             font->SetScale(size);
-            const uint32_t alpha =
-                static_cast<uint32_t>(static_cast<float>(savedColour >> 24) * GetWorldOpacity());
-            font->SetColor((alpha << 24) | (savedColour & 0x00FFFFFFu));
+            font->SetColor(pr::ScaledAlpha(savedColour, GetWorldOpacity()));
 
             const char* format = editable ? "%s|" : "%s";
             if (r.size.x != 0.0f && r.size.y != 0.0f)

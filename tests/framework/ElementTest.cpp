@@ -120,6 +120,13 @@ TEST_F(ElementTest, OpacityAndTransparencyAreClamped)
     EXPECT_EQ(e->GetTransparency(), 0.0f);
     EXPECT_EQ(e->calls.size(), 1u);
     EXPECT_FALSE(e->IsTransformDirty());
+
+    // Not a number is out of range too: it reads back as 0.
+    e->SetOpacity(1);
+    e->SetOpacity(NAN);
+    EXPECT_EQ(e->GetOpacity(), 0.0f);
+    e->SetTransparency(NAN);
+    EXPECT_EQ(e->GetTransparency(), 0.0f);
 }
 
 TEST_F(ElementTest, LocalMatrixIsCenterScaleRotationPosition)

@@ -94,10 +94,19 @@ TEST_F(SpriteElementTest, AlphaIsScaledByTheEffectiveOpacity)
         uint32_t colour;
     };
     const Case cases[] = {
-        {1, 1, false, true, 0xC0102030},     {0.5f, 1, false, true, 0x60102030},
-        {1, 0.5f, false, true, 0x60102030},  {0.5f, 1, true, true, 0xC0102030}, // ignores the parent
-        {1, 0.0099999f, false, false, 0},    {0.1f, 0.09f, false, false, 0},    // 0.009 in all
-        {1, 0.01f, false, true, 0x01102030}, {0, 1, true, true, 0xC0102030},
+        {1, 1, false, true, 0xC0102030},
+        {0.5f, 1, false, true, 0x60102030},
+        {1, 0.5f, false, true, 0x60102030},
+        {0.5f, 1, true, true, 0xC0102030}, // ignores the parent
+        {1, 0.0099999f, false, false, 0},
+        {0.1f, 0.09f, false, false, 0}, // 0.009 in all
+        {1, 0.01f, false, true, 0x01102030},
+        {0, 1, true, true, 0xC0102030},
+        // A script's 0/0 or 1/0 is clamped like any other value out of range.
+        {1, NAN, false, false, 0},
+        {NAN, 1, false, false, 0},
+        {1, INFINITY, false, true, 0xC0102030},
+        {1, -INFINITY, false, false, 0},
     };
     for (const Case& c : cases)
     {

@@ -8,6 +8,7 @@
 #include "render/ResourceCache.h"
 #include "tests/support/RenderTestSupport.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -156,6 +157,23 @@ TEST_F(SimpleLabelTest, DrawingHalvesAlphaUnderAHalfOpaqueParentAndLeavesTheFont
     parent->SetOpacity(0);
     ASSERT_EQ(Draw(parent.get()).size(), 2u);
     EXPECT_EQ(engine.quads[1].v[0].col, 0x00FF0000u);
+
+    // A script's 0/0 draws as 0, and 1/0 and -1/0 as 1 and 0.
+    const struct
+    {
+        float opacity;
+        uint32_t background, text;
+    } cases[] = {{NAN, 0x0000FF00, 0x00FF0000},
+                 {INFINITY, 0xC800FF00, 0xFFFF0000},
+                 {-INFINITY, 0x0000FF00, 0x00FF0000}};
+    for (const auto& c : cases)
+    {
+        parent->SetOpacity(1);
+        label->SetOpacity(c.opacity);
+        ASSERT_EQ(Draw(parent.get()).size(), 2u) << c.opacity;
+        EXPECT_EQ(engine.quads[0].v[0].col, c.background) << c.opacity;
+        EXPECT_EQ(engine.quads[1].v[0].col, c.text) << c.opacity;
+    }
 }
 
 TEST_F(SimpleLabelTest, AlignmentWordsAndWhereAlignedTextIsDrawn)
