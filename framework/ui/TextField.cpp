@@ -28,6 +28,16 @@ const int kBackspace = 8;
 const int kEnter = 13;
 const int kEscape = 27;
 
+// The alignment bits of a script's number, truncated. One no int holds (not a
+// number, an infinity, or past the range) aligns to the top left: the
+// processor's conversion of such a value, 0x80000000, has no alignment bit.
+int AlignmentBits(float alignment)
+{
+    if (!(alignment > -2147483648.0f && alignment < 2147483648.0f))
+        return 0;
+    return static_cast<int>(alignment);
+}
+
 } // namespace
 
 TextField::TextField() : TextField(ph::string()) {}
@@ -117,7 +127,7 @@ void TextField::RenderSelf()
             float size = 1.0f, alignment = kDefaultAlignment;
             GetNumericAttribute(kFontSize, size);
             GetNumericAttribute(kTextAlignment, alignment);
-            const int align = static_cast<int>(alignment);
+            const int align = AlignmentBits(alignment);
 
             const float savedScale = font->GetScale();
             const uint32_t savedColour = font->GetColor();

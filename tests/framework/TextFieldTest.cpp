@@ -2,6 +2,8 @@
 #include "framework/shell/NotificationCenter.h"
 #include "tests/framework/GUIControlTestSupport.h"
 
+#include <cmath>
+
 using controltest::InputEngine;
 using controltest::Join;
 using controltest::RecordingAction;
@@ -207,6 +209,22 @@ TEST_F(TextFieldDrawTest, SharedFontStateIsRestoredAndOpacityScalesTheAlpha)
     field->SetAttribute("Font size", 1.0f);
     Draw();
     EXPECT_FLOAT_EQ(engine.quads[0].v[2].y - engine.quads[0].v[0].y, big / 2);
+}
+
+TEST_F(TextFieldDrawTest, AnAlignmentNoIntHoldsDrawsAtTheTopLeft)
+{
+    field->SetText("A");
+    field->SetRect(0, 0, 200, 50);
+    field->SetAttribute("Text alignment", 0.0f);
+    Draw();
+    const engVertex topLeft = engine.quads[0].v[0];
+    for (float alignment : {NAN, INFINITY, -INFINITY, 1e30f})
+    {
+        field->SetAttribute("Text alignment", alignment);
+        ASSERT_EQ(Draw(), 1u) << alignment;
+        EXPECT_EQ(engine.quads[0].v[0].x, topLeft.x) << alignment;
+        EXPECT_EQ(engine.quads[0].v[0].y, topLeft.y) << alignment;
+    }
 }
 
 TEST_F(TextFieldDrawTest, PointFormAnchorIsFlooredOnlyForLabels)
