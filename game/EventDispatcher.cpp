@@ -21,11 +21,11 @@ private:
 
 } // namespace
 
-void EventDispatcher::ListenerList::Remove(EventListener* listener)
+template <class Match> void EventDispatcher::ListenerList::RemoveWhere(Match match)
 {
     for (auto it = entries.begin(); it != entries.end();)
     {
-        if (it->get() != listener)
+        if (!match(*it))
             ++it;
         else if (walks > 0)
         {
@@ -36,6 +36,11 @@ void EventDispatcher::ListenerList::Remove(EventListener* listener)
         else
             it = entries.erase(it);
     }
+}
+
+void EventDispatcher::ListenerList::Remove(EventListener* listener)
+{
+    RemoveWhere([listener](const ph::Pointer<EventListener>& entry) { return entry.get() == listener; });
 }
 
 void EventDispatcher::ListenerList::Clear()
@@ -117,6 +122,15 @@ void EventDispatcher::removeEventListener(const ph::string& type, EventListener*
     const ListenerMap::iterator found = m_listeners.find(type);
     if (found != m_listeners.end())
         found->second->Remove(listener);
+}
+
+void EventDispatcher::RemoveEventListenersOf(const void* target)
+{
+    if (!target)
+        return;
+    for (ListenerMap::value_type& entry : m_listeners)
+        entry.second->RemoveWhere([target](const ph::Pointer<EventListener>& listener)
+                                  { return listener && listener->GetTarget() == target; });
 }
 
 void EventDispatcher::RemoveAllEventListeners()

@@ -31,6 +31,10 @@ public:
     virtual void addEventListener(const ph::string& type, EventListener* listener);
     // Takes every entry of the listener out of the type's list; the list stays.
     virtual void removeEventListener(const ph::string& type, EventListener* listener);
+    // Takes out, of every type's list, each listener bound to that engine
+    // object (EventListener::GetTarget), for a target that is going away; the
+    // lists stay.
+    void RemoveEventListenersOf(const void* target);
     virtual void RemoveAllEventListeners();
     // Whether the type has a list, empty or not.
     virtual bool HasEventListener(const ph::string& type);
@@ -49,6 +53,7 @@ private:
         bool hasEmptied = false;
 
         void Remove(EventListener* listener);
+        template <class Match> void RemoveWhere(Match match);
         void Clear();
         void Compact();
     };

@@ -5,12 +5,11 @@
 #include "framework/particles/ParticleSystem.h"
 #include "framework/shell/InputEvent.h"
 #include "framework/ui/Cursor.h"
+#include "game/GameScreen.h"
 #include "game/MorvexGUIElement.h"
 #include "render/Animation.h"
 
 #include <cmath>
-#include <map>
-#include <set>
 
 namespace
 {
@@ -18,16 +17,6 @@ namespace
 const float kPi = 3.1415927f;
 // Below this effective opacity an object lets clicks through.
 const float kHitOpacity = 0.2f;
-
-GameObject::RemoveFromOwnerFunction g_removeFromOwner = nullptr;
-
-// The live objects of each owner screen. Never freed: objects may die during
-// the exit-time teardown of the scripts, after static data is gone.
-std::map<GameScreen*, std::set<GameObject*>>& ObjectsByOwner()
-{
-    static auto* objects = new std::map<GameScreen*, std::set<GameObject*>>();
-    return *objects;
-}
 
 bool Finite(const ph::Vector<float>& v)
 {
@@ -50,11 +39,6 @@ bool SameScriptValue(const luabind::object& a, const luabind::object& b)
 
 } // namespace
 
-void GameObject::SetRemoveFromOwner(RemoveFromOwnerFunction function)
-{
-    g_removeFromOwner = function;
-}
-
 GameObject::GameObject(const ph::string& name) : m_owner(nullptr), m_creationId(0)
 {
     SetName(name);
@@ -64,28 +48,17 @@ void GameObject::SetOwner(GameScreen* owner)
 {
     if (owner == m_owner)
         return;
-    auto& byOwner = ObjectsByOwner();
     if (m_owner)
-    {
-        const auto found = byOwner.find(m_owner);
-        if (found != byOwner.end() && found->second.erase(this) && found->second.empty())
-            byOwner.erase(found);
-    }
+        m_owner->m_owned.erase(this);
     m_owner = owner;
     if (owner)
-        byOwner[owner].insert(this);
+        owner->m_owned.insert(this);
 }
 
-void GameObject::ForgetOwner(GameScreen* owner)
+void GameObject::OnOwnerGone()
 {
-    auto& byOwner = ObjectsByOwner();
-    const auto found = byOwner.find(owner);
-    if (found == byOwner.end())
-        return;
-    const std::set<GameObject*> objects = std::move(found->second);
-    byOwner.erase(found);
-    for (GameObject* object : objects)
-        object->m_owner = nullptr;
+    RemoveEventListenersOf(m_owner);
+    SetOwner(nullptr);
 }
 
 GameObject::~GameObject()
@@ -182,7 +155,7 @@ bool GameObject::Destroy()
     // The owner's removal comes back here once the map has let go; the object
     // must survive until both calls are over.
     const ph::Pointer<GameObject> keep(this);
-    if (m_owner && g_removeFromOwner && g_removeFromOwner(m_owner, GetName()))
+    if (m_owner && m_owner->RemoveObject(GetName()))
         return true;
     const bool hadParent = m_parent != nullptr;
     wf::Object::Destroy();

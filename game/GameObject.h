@@ -5,9 +5,9 @@
 // own while hovered, carries particle systems that follow its hot spot, and can
 // move under another element or hand its place to one.
 //
-// The screen that holds an object in its map is its owner (not owned). The
-// object knows the screen only by a forward declaration; the removal it asks
-// of its owner goes through the function the game screen installs.
+// The screen that holds an object in its map is its owner (not owned); the
+// screen keeps the set of the objects that name it, so that each forgets it
+// when it goes.
 #include "foundation/Pointer.h"
 #include "foundation/String.h"
 #include "framework/scene/SpriteElement.h"
@@ -33,13 +33,6 @@ class GameScreen;
 class GameObject : public wf::SpriteElement, public EventDispatcher
 {
 public:
-    // Asks the owner screen to erase the object of that name from its map and
-    // destroy it; false when the map holds no object of that name.
-    typedef bool (*RemoveFromOwnerFunction)(GameScreen* owner, const ph::string& name);
-    // Installed by the game screen; without it an owned object is destroyed
-    // as an unowned one.
-    static void SetRemoveFromOwner(RemoveFromOwnerFunction function);
-
     explicit GameObject(const ph::string& name);
     ~GameObject() override;
 
@@ -116,11 +109,11 @@ public:
     // erased it from its map, until the screen goes.
     GameScreen* GetOwner() const { return m_owner; }
     void SetOwner(GameScreen* owner);
-    // Every live object that names the screen as its owner forgets it, in the
-    // screen's map or not: run by the screen when it goes, so that nothing an
-    // object does later (its exit from the hover, a script's Destroy) reaches
-    // the freed screen.
-    static void ForgetOwner(GameScreen* owner);
+    // Run by the owner screen as it goes, for every object that names it, in
+    // its map or not: the object forgets it and loses the listeners bound to
+    // it, so that nothing the object does later (a dispatch of a script's,
+    // its exit from the hover, a script's Destroy) reaches the freed screen.
+    void OnOwnerGone();
     int GetCreationId() const { return m_creationId; }
     void SetCreationId(int id) { m_creationId = id; }
 

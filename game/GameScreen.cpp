@@ -14,11 +14,6 @@ namespace
 
 typedef wf::InvocationImplArg<GameScreen, Event*> ObjectListener;
 
-bool RemoveFromOwner(GameScreen* owner, const ph::string& name)
-{
-    return owner && owner->RemoveObject(name);
-}
-
 bool IsExcluded(const GameObject* object, const std::vector<ph::string>& exclusions)
 {
     for (const ph::string& part : exclusions)
@@ -78,20 +73,20 @@ void WalkPermutation(Permutation& permutation, const std::vector<GameObject*>& o
 
 } // namespace
 
-GameScreen::GameScreen(const ph::string& name) : ScriptedScreen(name), m_pressed(nullptr), m_nextId(0)
-{
-    GameObject::SetRemoveFromOwner(&RemoveFromOwner);
-}
+GameScreen::GameScreen(const ph::string& name) : ScriptedScreen(name), m_pressed(nullptr), m_nextId(0) {}
 
 GameScreen::~GameScreen()
 {
-    // Objects may outlive the screen: they lose its listeners and its
-    // ownership, so that nothing of theirs reaches the freed screen. Those it
-    // erased from its map before keep no listener that could be called (they
-    // are dead), but still name it as their owner.
+    // Objects may outlive the screen: those in its map lose all their
+    // listeners; every object that names it, those it erased from its map
+    // before included (a script may keep one and dispatch on it), loses the
+    // listeners bound to it and its ownership, so that nothing of theirs
+    // reaches the freed screen.
     for (auto& entry : m_objects)
         entry.second->RemoveAllEventListeners();
-    GameObject::ForgetOwner(this);
+    const std::set<GameObject*> owned = m_owned;
+    for (GameObject* object : owned)
+        object->OnOwnerGone();
     m_objectsRoot = nullptr;
     m_objects.clear();
     m_task = nullptr;

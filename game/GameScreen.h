@@ -6,6 +6,7 @@
 #include "game/ScriptedScreen.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 class Event;
@@ -68,6 +69,9 @@ public:
     void OnObjectRightUp(Event* event);
 
 private:
+    // GameObject::SetOwner keeps m_owned.
+    friend class GameObject;
+
     // The origin of the event when it is one of this screen's objects.
     GameObject* OwnObject(Event* event) const;
     bool CallObjectHook(const char* name, GameObject* object);
@@ -78,6 +82,9 @@ private:
     GameObject* m_pressed;
     ph::Pointer<wf::Element> m_objectsRoot;
     int m_nextId;
+    // The live objects that name this screen as their owner, in the map or
+    // taken out of it (not owned).
+    std::set<GameObject*> m_owned;
 };
 
 namespace luabind

@@ -7,6 +7,7 @@
 #include "framework/shell/InputEvent.h"
 #include "framework/ui/Cursor.h"
 #include "game/Event.h"
+#include "game/GameScreen.h"
 #include "game/MorvexGUIElement.h"
 #include "render/Animation.h"
 #include "tests/support/RenderTestSupport.h"
@@ -92,11 +93,7 @@ protected:
                 texture->SetAlpha(x, y, 255);
         object = Make<GameObject>("a");
     }
-    void TearDown() override
-    {
-        MorvexGUIElement::SetCursorHost(nullptr);
-        GameObject::SetRemoveFromOwner(nullptr);
-    }
+    void TearDown() override { MorvexGUIElement::SetCursorHost(nullptr); }
 
     // A 20x10 opaque object with its hot spot at its centre, under the root.
     template <class T> T* Make(const std::string& name)
@@ -193,49 +190,30 @@ TEST_F(GameObjectTest, AnObjectDestroyedByItsOwnClickListenerDiesSafelyAndGetsNo
     EXPECT_EQ(ProbeObject::alive, 0);
 }
 
-// The game screen's side of a removal: the map lets the object go, and the
-// object is destroyed again, now as one that is no longer mapped.
-std::map<std::string, GameObject*> g_screenMap;
-std::vector<std::string> g_removals;
-bool RemoveFromScreen(GameScreen*, const ph::string& name)
-{
-    g_removals.push_back(name);
-    const auto found = g_screenMap.find(name);
-    if (found == g_screenMap.end())
-        return false;
-    GameObject* removed = found->second;
-    g_screenMap.erase(found);
-    removed->Destroy();
-    return true;
-}
-
+// The owner screen is asked first: its map lets the object go and destroys it
+// again, now as one that is no longer mapped. An owner that does not map the
+// name leaves the object to leave the tree itself.
 TEST_F(GameObjectTest, DestroyAsksTheOwnerFirstAndOtherwiseLeavesTheTreeItself)
 {
-    GameScreen* const screen = reinterpret_cast<GameScreen*>(&g_screenMap); // only passed back
-    GameObject::SetRemoveFromOwner(&RemoveFromScreen);
-    GameObject* mapped = Make<GameObject>("mapped");
+    ph::AutoreleasePool pool;
+    ph::Pointer<GameScreen> screen(new GameScreen("screen"), ph::Adopt);
+    GameObject* mapped = static_cast<GameObject*>(screen->CreateObject("mapped", nullptr, 0, 0, 0, 0, 1, 1));
     GameObject* unmapped = Make<GameObject>("unmapped");
-    for (GameObject* owned : {mapped, unmapped})
-        owned->SetOwner(screen);
-    g_screenMap["mapped"] = mapped;
+    unmapped->SetOwner(screen.get());
 
     EXPECT_TRUE(mapped->Destroy());
-    EXPECT_TRUE(g_screenMap.empty());
+    EXPECT_EQ(screen->GetGameObjectByName("mapped"), nullptr);
     EXPECT_TRUE(mapped->IsDead());
     EXPECT_EQ(mapped->Parent(), nullptr);
-    EXPECT_EQ(g_removals, (std::vector<std::string>{"mapped", "mapped"}));
 
-    g_removals.clear();
     EXPECT_TRUE(unmapped->Destroy());
+    EXPECT_TRUE(unmapped->IsDead());
     EXPECT_EQ(unmapped->Parent(), nullptr);
-    EXPECT_EQ(g_removals, std::vector<std::string>{"unmapped"});
 
     // Without an owner: the answer is whether the object had a parent.
-    g_removals.clear();
     EXPECT_TRUE(object->Destroy());
     EXPECT_TRUE(object->IsDead());
     EXPECT_FALSE(object->Destroy());
-    EXPECT_TRUE(g_removals.empty());
 }
 
 // A sine tone, 16-bit WAV, in a folder of the test's own that is the file

@@ -43,6 +43,7 @@ protected:
         RegisterElementLuaApi(L);
         RegisterSpriteElementLuaApi(L);
         RegisterEventDispatcherLuaApi(L);
+        RegisterEventLuaApi(L);
         RegisterGameObjectLuaApi(L);
         RegisterScreenStackLuaApi(L);
         RegisterScreenLuaApi(L);
@@ -324,6 +325,41 @@ TEST_F(GameScreenTest, ObjectsOutliveTheirScreenWithoutItsListenersOrOwnership)
     EXPECT_EQ(picked->GetOwner(), nullptr);
     EXPECT_TRUE(picked->HandleMouseExited(nullptr));
     EXPECT_FALSE(picked->Destroy());
+}
+
+// An object that a script keeps after taking it out of its screen loses the
+// screen's listeners when the screen goes: a mouse event that the script then
+// dispatches on it reaches the script's own listener, nothing of the freed
+// screen.
+TEST_F(GameScreenTest, AnObjectTakenOutOfItsScreenReachesNothingOfTheScreenOnceItIsGone)
+{
+    ASSERT_TRUE(host->DoString("class 'Room' (GameScreen)\n"
+                               "function Room:__init() GameScreen.__init(self, 'room') end\n"
+                               "function Room:onGameObjectLeftDown(o) note('room ' .. o:GetName()) "
+                               "return true end\n"
+                               "watcher = {}\n"
+                               "function watcher:seen(e) note('watcher ' .. e:GetType()) end\n"
+                               "function press(o)\n"
+                               "  local e = Event('InputEvent.Mouse.LeftDown'); e:Release()\n"
+                               "  o:dispatchEvent(e)\n"
+                               "end\n"));
+    {
+        ph::AutoreleasePool frame;
+        ASSERT_TRUE(host->DoString("room = Room(); room:Release(); stack:Push(room)\n"
+                                   "item = room:CreateObject('item', nil, 0, 0, 0, 0, 1, 1); item:AddRef()\n"
+                                   "item:AddListener('InputEvent.Mouse.LeftDown', 'seen', watcher)\n"
+                                   "press(item)\n"
+                                   "room:RemoveObject('item'); stack:Pop():Destroy(); room = nil\n"
+                                   "collectgarbage(); collectgarbage()"));
+    }
+    ASSERT_NE(log.Text().find("--- deleted Screen"), std::string::npos) << "the room is gone";
+    {
+        ph::AutoreleasePool frame;
+        ASSERT_TRUE(host->DoString("press(item)"));
+    }
+    EXPECT_EQ(Text("table.concat(calls, '; ')"),
+              "room item; watcher InputEvent.Mouse.LeftDown; watcher InputEvent.Mouse.LeftDown");
+    ASSERT_TRUE(host->DoString("item:Release(); item = nil; collectgarbage()"));
 }
 
 } // namespace
