@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -373,4 +374,9 @@ bool Win32ReplaceFile(std::FILE* file, bool ok, const std::string& temporary, co
     }
     Win32FlushFolderToDisk(target);
     return true;
+}
+
+void Win32FailOversizedWrites()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }

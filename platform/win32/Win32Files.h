@@ -82,3 +82,8 @@ bool Win32FlushFolderToDisk(const std::string& path);
 // it to the disk. Otherwise the temporary file is removed and the target is
 // left exactly as it was. True when the target now holds the new content.
 bool Win32ReplaceFile(std::FILE* file, bool ok, const std::string& temporary, const std::string& target);
+
+// From this call on, a write that would take a file past the process's size
+// limit fails (EFBIG) as a write to a full disk fails, instead of ending the
+// process by the signal the system sends with it. Called once at start.
+void Win32FailOversizedWrites();

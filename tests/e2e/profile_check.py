@@ -9,6 +9,9 @@ as many times the letter of the number).
       save that was kept, and each one that was not kept logged one error
       "cannot save PROFILE"; some were not kept, those made while the
       filler took all room among them, and a later one was kept again.
+  profile_check.py size-limit LOG COPIES PROFILE
+      the same under a file-size limit, where the filler takes no room from
+      the saves.
   profile_check.py killed LOG PROFILE LOADED
       after a kill: the profile is whole and is the last save that began or
       the one before it; the game had loaded LOADED at its start.
@@ -64,7 +67,7 @@ def log_lines(path):
                 yield m.group(1), m.group(2)
 
 
-def check_full_disk(log, copies, profile):
+def check_full_disk(log, copies, profile, filler_takes_room=True):
     saves = []  # [number, size, errors, made while the filler took all room]
     current = None
     full = False
@@ -103,7 +106,7 @@ def check_full_disk(log, copies, profile):
         if found == (number, size):
             if errors:
                 problems.append("save %d was kept but logged %r" % (number, errors))
-            if on_full_disk:
+            if on_full_disk and filler_takes_room:
                 problems.append("save %d was kept on a disk without room" % number)
             kept_after_failure += 1 if failed else 0
             kept = found
@@ -161,6 +164,8 @@ def check_killed(log, profile, loaded):
 def main(argv):
     if len(argv) == 5 and argv[1] == "full-disk":
         problems = check_full_disk(argv[2], argv[3], argv[4])
+    elif len(argv) == 5 and argv[1] == "size-limit":
+        problems = check_full_disk(argv[2], argv[3], argv[4], filler_takes_room=False)
     elif len(argv) == 5 and argv[1] == "killed":
         problems = check_killed(argv[2], argv[3], int(argv[4]))
     else:
