@@ -2,6 +2,7 @@
 #include "engine/ENG_Impl.h"
 
 #include "foundation/Log.h"
+#include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Profile.h"
 #include "platform/win32/Win32Time.h"
 
@@ -12,7 +13,7 @@ void ENG_Impl::SaveIniValue(const char* section, const char* name, const char* v
 {
     // The file is rewritten whole or not at all; a failure leaves it as it was.
     if (!WritePrivateProfileStringA(section, name, value, iniFile.c_str()))
-        LOG(0) << "cannot save " << iniFile;
+        LOG(0) << "cannot save " << iniFile << Win32SaveFailureDetail();
 }
 
 void ENG_Impl::Ini_SetInt(const char* section, const char* name, int value)

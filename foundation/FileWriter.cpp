@@ -14,7 +14,9 @@ FileWriter::FileWriter(const ph::string& path)
     : m_checksum(false), m_failed(false), m_file(nullptr), m_path(path), m_tempPath(path + ".tmp")
 {
     // Readable as well, for the trailer pass that reads the whole file back.
-    m_file = std::fopen(m_tempPath.c_str(), "w+b");
+    m_file = Win32CreateTemporaryFile(m_tempPath);
+    if (!m_file)
+        LOG(0) << "cannot save " << m_path << Win32SaveFailureDetail();
 }
 
 FileWriter::~FileWriter()

@@ -200,7 +200,7 @@ bool Application::Init()
     if (!CopyFileA(m_iniFileName.c_str(), iniCopy.c_str(), TRUE) &&
         GetFileAttributesA(m_iniFileName.c_str()) != INVALID_FILE_ATTRIBUTES &&
         GetFileAttributesA(iniCopy.c_str()) == INVALID_FILE_ATTRIBUTES)
-        LOG(0) << "cannot save " << iniCopy;
+        LOG(0) << "cannot save " << iniCopy << Win32SaveFailureDetail();
     eng->System_SetStateString(ENG_INIFILE, iniCopy.c_str());
     if (m_iconResource != 0)
         eng->System_SetStateString(ENG_ICON, MAKEINTRESOURCEA(m_iconResource));

@@ -273,7 +273,7 @@ bool ApplicationWin32::SaveToFolder(int folder, const ph::string& relPath, bool 
     const DWORD source = GetFileAttributesA(from.c_str());
     if (!(failIfExists && existed) && source != INVALID_FILE_ATTRIBUTES &&
         !(source & FILE_ATTRIBUTE_DIRECTORY))
-        LOG(0) << "cannot save " << to;
+        LOG(0) << "cannot save " << to << Win32SaveFailureDetail();
     return false;
 }
 

@@ -89,6 +89,10 @@ void FillFindData(const std::string& folder, const char* name, WIN32_FIND_DATAA&
     std::strncpy(data.cFileName, name, MAX_PATH - 1);
 }
 
+// Set by the save that failed because a path was in the way, cleared by
+// every save that begins.
+thread_local std::string saveFailureDetail;
+
 } // namespace
 
 std::string Win32ResolveFileName(const std::string& name)
@@ -298,6 +302,7 @@ BOOL CreateDirectoryA(LPCSTR path, LPVOID)
 
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists)
 {
+    saveFailureDetail.clear();
     if (!from || !to)
         return FALSE;
     const std::string target = Slashes(to);
@@ -309,7 +314,7 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists)
     // Written beside the target and renamed, so a failed copy leaves no half
     // file and an existing target as it was.
     const std::string temp = target + ".tmp-copy";
-    FILE* out = std::fopen(temp.c_str(), "wb");
+    FILE* out = Win32CreateTemporaryFile(temp);
     if (!out)
     {
         std::fclose(in);
@@ -354,6 +359,37 @@ bool Win32FlushFolderToDisk(const std::string& path)
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+std::FILE* Win32CreateTemporaryFile(const std::string& path)
+{
+    saveFailureDetail.clear();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0)
+    {
+        if (S_ISDIR(st.st_mode))
+        {
+            saveFailureDetail = " (the folder " + path + " is in the way)";
+            return nullptr;
+        }
+        // Left by a save that died, or put there: a link is removed, not followed.
+        ::unlink(path.c_str());
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (!file)
+    {
+        ::close(fd);
+        ::unlink(path.c_str());
+    }
+    return file;
+}
+
+std::string Win32SaveFailureDetail()
+{
+    return saveFailureDetail;
 }
 
 bool Win32ReplaceFile(std::FILE* file, bool ok, const std::string& temporary, const std::string& target)

@@ -75,6 +75,18 @@ bool Win32FlushFileToDisk(std::FILE* file);
 // a file just renamed into it survives a power loss; false when it fails.
 bool Win32FlushFolderToDisk(const std::string& path);
 
+// Creates `path` afresh, for writing and reading back, as the temporary file
+// of a save. A stale file or link of that name is removed first, and the file
+// is made by this call or the call fails (never opened through a link put
+// there, never one made meanwhile by someone else). Null when it cannot be
+// made; when a folder is in the way, Win32SaveFailureDetail says so.
+std::FILE* Win32CreateTemporaryFile(const std::string& path);
+// What stopped the last save of this thread (Win32CreateTemporaryFile,
+// CopyFileA, WritePrivateProfileStringA) when a path was in the way, as text
+// to follow "cannot save <file>": " (the folder <path> is in the way)".
+// Empty when that save went through or failed for another reason.
+std::string Win32SaveFailureDetail();
+
 // Ends the writing of `temporary`, the new content of `target`, and closes
 // `file` in every case. When `ok` (every write of the caller succeeded), the
 // stream reports no error, its bytes reach the disk and it closes cleanly, the

@@ -142,7 +142,7 @@ Place Locate(const std::vector<Line>& lines, const char* section, const char* ke
 bool WriteLines(const std::string& path, const std::vector<Line>& lines)
 {
     const std::string temp = path + ".tmp-ini";
-    FILE* f = std::fopen(temp.c_str(), "wb");
+    FILE* f = Win32CreateTemporaryFile(temp);
     if (!f)
         return false;
     bool ok = true;

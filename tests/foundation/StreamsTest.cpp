@@ -332,6 +332,39 @@ TEST(ProfileStreams, AWriterThatFailsAtAnyStepLeavesThePreviousFileWhole)
     }
 }
 
+// Whatever stands at the temporary name: a link is replaced, never written
+// through (its target keeps its bytes), and a folder fails the save with a
+// line that names it, the previous file kept.
+TEST(ProfileStreams, ALinkOrAFolderAtTheTemporaryName)
+{
+    for (const bool folder : {false, true})
+    {
+        SCOPED_TRACE(folder ? "a folder" : "a link");
+        CaseLog log;
+        TempFolder dir;
+        const std::string path = dir / "profile";
+        const std::string temporary = path + ".tmp";
+        const std::string old = WithTrailer("the player's progress");
+        WriteFile(path, old);
+        WriteFile(dir / "elsewhere", "someone else's file");
+        if (folder)
+            std::filesystem::create_directory(temporary);
+        else
+            std::filesystem::create_symlink(dir / "elsewhere", temporary);
+        ph::FileWriter* writer = OpenProfileWriter(path);
+        EXPECT_EQ(writer->Write("new", 3), folder ? 0 : 3);
+        writer->Release();
+        EXPECT_EQ(ReadFile(dir / "elsewhere"), "someone else's file");
+        EXPECT_EQ(ReadFile(path), folder ? old : WithTrailer("new"));
+        EXPECT_EQ(std::filesystem::is_directory(temporary), folder);
+        EXPECT_FALSE(std::filesystem::is_symlink(temporary));
+        EXPECT_EQ(log.ErrorLines(), folder
+                                        ? std::vector<std::string>{"cannot save " + path + " (the folder " +
+                                                                   temporary + " is in the way)"}
+                                        : std::vector<std::string>{});
+    }
+}
+
 TEST(ReadString, RecordsAndBadLengths)
 {
     CaseLog log;

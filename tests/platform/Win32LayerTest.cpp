@@ -4,11 +4,15 @@
 
 #include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Debug.h"
+#include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Profile.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -271,6 +275,50 @@ TEST_F(Win32Layer, ProfileLinesEndInCrLfOrBoth)
     std::ostringstream s;
     s << in.rdbuf();
     EXPECT_EQ(s.str(), "[SYSTEM]\r\nTitle=Other\rOld=1\nScreen_width=800\r\n");
+}
+
+// The ini writer and the file copy save through a temporary file beside the
+// target: a link found at its name is replaced, never written through, and a
+// folder there fails the save, which then names it.
+TEST_F(Win32Layer, SavesReplaceALinkAtTheTemporaryNameAndStopAtAFolder)
+{
+    struct Writer
+    {
+        const char* what;
+        const char* suffix;
+        std::function<BOOL(const std::string& target)> save;
+        const char* saved;
+    };
+    testing_support::TempFolder sources;
+    const std::string source = sources.Write("source.ini", "[A]\r\nk=copied\r\n");
+    const Writer writers[] = {
+        {"ini", ".tmp-ini",
+         [](const std::string& target)
+         { return WritePrivateProfileStringA("A", "k", "new", target.c_str()); },
+         "[A]\r\nk=new\r\n"},
+        {"copy", ".tmp-copy",
+         [&](const std::string& target) { return CopyFileA(source.c_str(), target.c_str(), FALSE); },
+         "[A]\r\nk=copied\r\n"},
+    };
+    for (const Writer& w : writers)
+        for (const bool folder : {false, true})
+        {
+            SCOPED_TRACE(std::string(w.what) + (folder ? ", a folder" : ", a link"));
+            testing_support::TempFolder dir;
+            const std::string target = dir.Write("target.ini", "[A]\r\nk=old\r\n");
+            const std::string temporary = target + w.suffix;
+            const std::string elsewhere = dir.Write("elsewhere", "someone else's file");
+            if (folder)
+                std::filesystem::create_directory(temporary);
+            else
+                std::filesystem::create_symlink(elsewhere, temporary);
+            EXPECT_EQ(w.save(target), folder ? FALSE : TRUE);
+            EXPECT_EQ(dir.Read("elsewhere"), "someone else's file");
+            EXPECT_EQ(dir.Read("target.ini"), folder ? "[A]\r\nk=old\r\n" : w.saved);
+            EXPECT_FALSE(std::filesystem::is_symlink(temporary));
+            EXPECT_EQ(Win32SaveFailureDetail(),
+                      folder ? " (the folder " + temporary + " is in the way)" : "");
+        }
 }
 
 TEST_F(Win32Layer, ClipboardTextRoundTrips)
