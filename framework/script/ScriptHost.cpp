@@ -12,6 +12,7 @@ extern "C"
 }
 
 #include <cstdlib>
+#include <string_view>
 
 namespace wf
 {
@@ -53,6 +54,33 @@ int PCallThrough(lua_State* L, lua_CFunction trampoline, int nargs, int nresults
 }
 
 ScriptHost* hostInstance = nullptr;
+
+// The longest error text that goes into the log whole: a script may raise a
+// string of any size, and a line of hundreds of megabytes takes the log (and
+// the memory of the logging) with it. The value raised stays whole.
+const size_t LoggedErrorLimit = 64 * 1024;
+
+void LogErrorLine(const ph::string& prefix, const char* text, size_t length)
+{
+    if (length <= LoggedErrorLimit)
+        LOG(0) << prefix << std::string_view(text, length);
+    else
+        LOG(0) << prefix << std::string_view(text, LoggedErrorLimit) << "... (cut: the error text is "
+               << length << " bytes long)";
+}
+
+// The text of the error value at `index` into the log, after `prefix`, as
+// LogError writes it but without a copy of a long string.
+void LogErrorAt(lua_State* L, int index, const ph::string& prefix)
+{
+    const int type = lua_type(L, index);
+    size_t length = 0;
+    const char* text = type == LUA_TSTRING ? lua_tolstring(L, index, &length) : nullptr;
+    if (text)
+        LogErrorLine(prefix, text, length);
+    else
+        ScriptHost::LogError(prefix + ScriptHost::ErrorText(L, index));
+}
 
 void RaiseScriptError(lua_State* L, const ScriptError& error)
 {
@@ -164,19 +192,19 @@ ph::string ScriptHost::ErrorText(lua_State* L, int index)
 
 void ScriptHost::LogError(const ph::string& text)
 {
-    LOG(0) << text;
+    LogErrorLine(ph::string(), text.data(), text.size());
 }
 
 void ScriptHost::LogLuaError(const ph::string& prefix)
 {
     if (!m_state)
         return;
-    LogError(prefix + "\n" + ErrorText(m_state, -1));
+    LogErrorAt(m_state, -1, prefix + "\n");
 }
 
 int ScriptHost::OnScriptError(lua_State* L)
 {
-    LogError(ErrorText(L, -1));
+    LogErrorAt(L, -1, ph::string());
     return 1;
 }
 
@@ -184,7 +212,7 @@ int ScriptHost::ProtectedCall(lua_State* L, int nargs, int nresults, int handler
 {
     const int status = lua_pcall(L, nargs, nresults, handler);
     if (status == LUA_ERRMEM || status == LUA_ERRERR)
-        LogError(ErrorText(L, -1));
+        LogErrorAt(L, -1, ph::string());
     return status;
 }
 

@@ -58,6 +58,8 @@ public:
     // Calls the global function `name` with no arguments; errors are logged.
     void CallFunction(const ph::string& name);
 
+    // Writes the text to the log at level 0; a text over 64 KB is cut there,
+    // and the line says how long it was.
     static void LogError(const ph::string& text);
     // Logs prefix + "\n" + the text on top of the stack.
     void LogLuaError(const ph::string& prefix);

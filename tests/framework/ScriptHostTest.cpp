@@ -150,6 +150,31 @@ TEST_F(ScriptHostTest, AnErrorThatIsNoTextIsLoggedWithWhatItWas)
     EXPECT_TRUE(host->DoString("assert(1 + 1 == 2)")) << "the state stays usable";
 }
 
+// A long error text is logged cut at 64 KB with its length, on the roads of
+// the message handler and of script texts; the value the call fails with is
+// the whole text.
+TEST_F(ScriptHostTest, ALongErrorIsLoggedCutWithItsLength)
+{
+    ASSERT_TRUE(host->DoString("function RaiseLong() error(string.rep('x', 200000), 0) end"));
+    size_t raised = 0;
+    host->CallGlobalThen("RaiseLong",
+                         [&](lua_State* L, int status)
+                         {
+                             EXPECT_NE(status, 0);
+                             lua_tolstring(L, -1, &raised);
+                         });
+    EXPECT_EQ(raised, 200000u);
+    EXPECT_FALSE(host->DoString("error(string.rep('y', 65536), 0)"));
+    EXPECT_FALSE(host->DoString("error(string.rep('z', 65537), 0)"));
+    const std::string cut = "... (cut: the error text is ";
+    const std::string text = log.Text();
+    for (const std::string& line :
+         {"ERROR: " + std::string(65536, 'x') + cut + "200000 bytes long)\n",
+          "Lua do string error:\n" + std::string(65536, 'y') + "\n",
+          "Lua do string error:\n" + std::string(65536, 'z') + cut + "65537 bytes long)\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line.substr(0, 40);
+}
+
 TEST_F(ScriptHostTest, CallsReachGlobalsWithArgumentsAndResults)
 {
     ASSERT_TRUE(host->DoString("function Add(a, b) calls = (calls or 0) + 1 return a + b end "
