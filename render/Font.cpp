@@ -111,9 +111,8 @@ void Font::Load(Texture* texture, const ph::string& name, const char* text, size
             if (m_texture)
                 continue;
             const ph::string path = FontBitmapPath(name, line.bitmap);
-            DX8Texture* sheet = path.empty() || !EngineContext::renderer
-                                    ? nullptr
-                                    : EngineContext::renderer->LoadTexture(path.c_str(), false);
+            DX8Texture* sheet =
+                EngineContext::renderer ? EngineContext::renderer->LoadTexture(path.c_str(), false) : nullptr;
             if (!sheet)
             {
                 if (FontEngine())

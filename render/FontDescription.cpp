@@ -222,26 +222,12 @@ bool ParseFontDescription(const char* text, size_t size, const ph::string& name,
 
 ph::string FontBitmapPath(const ph::string& fontName, const ph::string& bitmap)
 {
+    // Font files are content like the scripts: a name that climbs out of the
+    // font's folder, or an absolute one, is taken as the font gives it.
     ph::string relative = bitmap;
     for (char& c : relative)
         if (c == '\\')
             c = '/';
-    bool unsafe = relative.empty() || relative[0] == '/' || (relative.size() > 1 && relative[1] == ':');
-    size_t start = 0;
-    while (!unsafe && start <= relative.size())
-    {
-        size_t slash = relative.find('/', start);
-        if (slash == ph::string::npos)
-            slash = relative.size();
-        if (relative.compare(start, slash - start, "..") == 0 && slash - start == 2)
-            unsafe = true;
-        start = slash + 1;
-    }
-    if (unsafe)
-    {
-        LOG(0) << "Font " << fontName << ": bitmap " << bitmap << " is not a file beside the font";
-        return ph::string();
-    }
     const size_t cut = fontName.find_last_of("/\\");
     return (cut == ph::string::npos ? ph::string() : fontName.substr(0, cut + 1)) + relative;
 }

@@ -45,9 +45,8 @@ bool ParseFontDescription(const char* text, size_t size, const ph::string& name,
 // missing, or the code lies above 0xFF.
 bool ParseFontCharLine(const ph::string& line, FontGlyphLine& glyph);
 
-// The path of a font's glyph sheet: `bitmap` taken in the folder of the font
-// file `fontName` (either separator counts). Empty, with a log line, when
-// `bitmap` is absolute or climbs out of that folder with "..".
+// The path of a font's glyph sheet: `bitmap` in place of the file name of the
+// font `fontName` (either separator counts), whatever `bitmap` holds.
 ph::string FontBitmapPath(const ph::string& fontName, const ph::string& bitmap);
 
 } // namespace pr

@@ -131,7 +131,10 @@ TEST(FontDescription, BitmapLineTakesOneWord)
     EXPECT_EQ(lines[1].bitmap, "b");
 }
 
-TEST(FontDescription, BitmapPathLiesBesideTheFont)
+// The bitmap name takes the place of the font's file name, also when it
+// climbs out of the font's folder or is absolute: fonts are content of the
+// game, as trusted as its scripts.
+TEST(FontDescription, BitmapNameTakesThePlaceOfTheFontsFileName)
 {
     testing_support::TestLog log;
     const struct
@@ -146,18 +149,15 @@ TEST(FontDescription, BitmapPathLiesBesideTheFont)
         {"data/fonts\\f.fnt", "f.png", "data/fonts\\f.png"},
         {"d/f.fnt", "img\\f.png", "d/img/f.png"},
         {"d/f.fnt", "..f.png", "d/..f.png"},
-        {"d/f.fnt", "/etc/passwd", ""},
-        {"d/f.fnt", "\\\\server\\f.png", ""},
-        {"d/f.fnt", "C:\\f.png", ""},
-        {"d/f.fnt", "../f.png", ""},
-        {"d/f.fnt", "img/../../f.png", ""},
-        {"d/f.fnt", "..", ""},
+        {"data/fonts/f.fnt", "../shared/f.png", "data/fonts/../shared/f.png"},
+        {"data/fonts/f.fnt", "img/../../f.png", "data/fonts/img/../../f.png"},
+        {"f.fnt", "../f.png", "../f.png"},
+        {"d/f.fnt", "/tmp/f.png", "d//tmp/f.png"},
+        {"f.fnt", "/tmp/f.png", "/tmp/f.png"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(pr::FontBitmapPath(c.font, c.bitmap), c.path) << c.font << " + " << c.bitmap;
-    EXPECT_NE(log.Text().find("ERROR: Font d/f.fnt: bitmap ../f.png is not a file beside the font"),
-              std::string::npos)
-        << log.Text();
+    EXPECT_EQ(log.ErrorLines(), std::vector<std::string>{});
 }
 
 } // namespace
