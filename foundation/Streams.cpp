@@ -1,7 +1,5 @@
 #include "foundation/Streams.h"
 
-#include "foundation/Log.h"
-
 #include <cstring>
 #include <vector>
 
@@ -96,13 +94,12 @@ bool ReadString(IInputStream* stream, ph::string& out)
     if (stream->Read(prefix, 4) != 4)
         return false;
     const int32_t length = static_cast<int32_t>(LoadUInt32LE(prefix));
-    // The length comes from the file: never trust it beyond what the stream holds.
+    // The length comes from the file: never trust it beyond what the stream
+    // holds. Scripts read strings until they get none, so a record that cannot
+    // be whole (the trailer read as a length, most often) is no error to report.
     const int left = stream->GetSize() - stream->Tell();
     if (length < 0 || length > left)
-    {
-        LOG(0) << "string record of length " << length << " does not fit in the " << left << " bytes left";
         return false;
-    }
     std::vector<char> text(static_cast<size_t>(length) + 1, 0);
     if (length > 0 &&
         stream->Read(text.data(), static_cast<unsigned>(length)) != static_cast<unsigned>(length))

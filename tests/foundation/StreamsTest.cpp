@@ -397,11 +397,7 @@ TEST(ReadString, RecordsAndBadLengths)
         }
         reader->Release();
     }
-    EXPECT_EQ(foundation_test::LinesAfterStart(log),
-              (std::vector<std::string>{
-                  "ERROR: string record of length -1 does not fit in the 2 bytes left",
-                  "ERROR: string record of length 5 does not fit in the 2 bytes left",
-                  "ERROR: string record of length 2147483647 does not fit in the 2 bytes left"}));
+    EXPECT_EQ(foundation_test::LinesAfterStart(log), std::vector<std::string>{});
 }
 
 TEST(ReadString, WriterStopsAtTheFirstNul)

@@ -200,33 +200,28 @@ TEST_F(ProfileLuaApiTest, AnyChangedByteFailsTheChecksumWhichLeavesTheReaderInPl
     EXPECT_EQ(Eval("s"), "");
 }
 
+// Scripts read strings until they get "": a read past the last record, or of
+// a record that cannot be whole, gives "" and reports nothing.
 TEST_F(ProfileLuaApiTest, MalformedProfilesReadAsEmptyRecords)
 {
     struct Case
     {
         const char* what;
         std::string bytes;
-        const char* logged;
     };
     const Case cases[] = {
-        {"two bytes", std::string("\x01\x02", 2), nullptr},
-        {"three bytes", "abc", nullptr},
-        {"negative length",
-         std::string("\xFF\xFF\xFF\xFF"
-                     "abcd",
-                     8),
-         "string record of length -1 does not fit"},
-        {"most negative length", std::string("\x00\x00\x00\x80", 4), "does not fit"},
-        {"huge length",
-         std::string("\xFF\xFF\xFF\x7F"
-                     "a",
-                     5),
-         "does not fit"},
-        {"length beyond the end",
-         std::string("\x0A\x00\x00\x00"
-                     "abc",
-                     7),
-         "does not fit"},
+        {"two bytes", std::string("\x01\x02", 2)},
+        {"three bytes", "abc"},
+        {"negative length", std::string("\xFF\xFF\xFF\xFF"
+                                        "abcd",
+                                        8)},
+        {"most negative length", std::string("\x00\x00\x00\x80", 4)},
+        {"huge length", std::string("\xFF\xFF\xFF\x7F"
+                                    "a",
+                                    5)},
+        {"length beyond the end", std::string("\x0A\x00\x00\x00"
+                                              "abc",
+                                              7)},
     };
     for (const Case& c : cases)
     {
@@ -236,15 +231,17 @@ TEST_F(ProfileLuaApiTest, MalformedProfilesReadAsEmptyRecords)
             "r:Release(); r = nil");
         EXPECT_EQ(Eval("s"), "") << c.what;
         EXPECT_EQ(Eval("ok"), "false") << c.what;
-        if (c.logged)
-        {
-            EXPECT_TRUE(Logged(c.logged)) << c.what;
-        }
     }
     // Nothing left after the short files' reads: a number there reads as 0.
     WriteBytes(userFolder + "broken.dat", std::string("\x01\x02", 2));
     Run("r = CreateProfileDeserializer('broken.dat'); r:ReadString(); n = r:ReadNumber(); r:Release()");
     EXPECT_EQ(Eval("n"), "0");
+    // The trailer of a whole profile, read as a string record, is no error either.
+    WriteSample("save.dat");
+    Run("r = CreateProfileDeserializer('save.dat'); r:ReadNumber()\n"
+        "for i = 1, 5 do last = r:ReadString() end; r:Release()");
+    EXPECT_EQ(Eval("last"), "");
+    EXPECT_EQ(log.ErrorLines(), std::vector<std::string>{});
 }
 
 TEST_F(ProfileLuaApiTest, NamesThatLeaveThePerUserFolderAreRefused)
