@@ -30,7 +30,9 @@ TEST(FontDescription, HeaderMustBeExactlyTheFirstLine)
         {"[ENGFONT]\r\nChar=41,0,0,1,1,0,0", true},
         {"[ENGFONT] \nChar=41,0,0,1,1,0,0", false},
         {"[engfont]\n", false},
+        // A blank first line is not skipped: the header must open the file.
         {"\n[ENGFONT]\n", false},
+        {"\r\n[ENGFONT]\r\nChar=41,0,0,1,1,0,0", false},
         {"", false},
         {"[ENGFONT", false},
     };

@@ -116,6 +116,12 @@ TEST_F(Pixels, SpriteIsPlacedByItsHotSpot)
     EXPECT_EQ(At(30, 20), (Rgb{0, 255, 0}));
     EXPECT_EQ(At(37, 23), (Rgb{0, 255, 0}));
     EXPECT_EQ(InkBox(), (std::array<int, 4>{22, 16, 38, 24}));
+
+    // An odd-sized image: the hot spot is at the whole halves, on the pixel grid.
+    folder.Write("t/odd.png", rendertest::SolidPng(101, 61, 0xFFFFFFFF));
+    ph::Pointer<pr::Sprite> odd(new pr::Sprite("t/odd"), ph::Adopt);
+    EXPECT_EQ(odd->GetHotX(), 50);
+    EXPECT_EQ(odd->GetHotY(), 30);
 }
 
 TEST_F(Pixels, SpriteRotatedAndScaledAboutItsHotSpot)
