@@ -24,15 +24,12 @@ public:
     ~FileWriter() override;
 
     bool IsOpen() const { return m_file != nullptr; }
-    // Whether a write or seek has failed so far; the file will not be saved.
-    bool HasFailed() const { return m_failed; }
 
     int Write(const void* buffer, unsigned count) override;
     bool Seek(int offset) override;
 
     // Set by the profile serializer right after the file system opened the writer.
     void SetChecksum(bool on) { m_checksum = on; }
-    bool HasChecksum() const { return m_checksum; }
 
 private:
     bool AppendTrailer();
