@@ -52,7 +52,7 @@ D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* m1, const D3DX
 HRESULT D3DXCreateTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels, DWORD usage,
                           D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture);
 
-// Reads PNG, JPEG, BMP and TGA (as A8R8G8B8) and DDS (its own format, or
+// Reads PNG and JPEG (as A8R8G8B8; BMP, TGA and the rest are refused) and DDS (its own format, or
 // converted to A8R8G8B8). Width and height D3DX_DEFAULT keep the image's
 // size; other sizes, filters and the colour key are not supported here.
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void* data, UINT size, UINT width,
