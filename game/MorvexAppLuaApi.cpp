@@ -184,7 +184,8 @@ void RegisterMorvexAppLuaApi(lua_State* L)
     module(L)[def("OpenDemoURL", &OpenDemoURL), def("OpenSurveyURL", &OpenSurveyURL),
               def("DeleteProfileFile", &DeleteProfileFile),
               def("CreateProfileSerializer", &CreateProfileSerializer),
-              def("CreateProfileDeserializer", &CreateProfileDeserializer), def("FileExists", &FileExists),
+              def("CreateProfileDeserializer", &CreateProfileDeserializer),
+              def("GetProfilePath", &ProfilePath), def("FileExists", &FileExists),
               def("FillCredits", &FillCredits), def("CaseInsensitiveCompare", &CaseInsensitiveCompare),
               def("ExplodeString", &ExplodeString), def("IsThisElement", &IsThisElement)];
 }

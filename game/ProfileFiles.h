@@ -13,7 +13,10 @@ ph::string ProfileFolder();
 
 // The absolute path of a profile name, or "" with a log line when the name is
 // empty, absolute, holds a ':' or a NUL, has a ".." component, or there is no
-// per-user folder to put it in.
+// per-user folder to put it in. Scripts have it as "GetProfilePath", for what
+// the streams do not offer (a damaged profile moved aside with os.rename,
+// which keeps its bytes), so that no script rebuilds the per-user folder from
+// the title and the environment.
 ph::string ProfilePath(const ph::string& name);
 
 // A writer carrying the caller's reference; releasing it appends the CRC-32

@@ -263,20 +263,25 @@ TEST_F(ProfileLuaApiTest, NamesThatLeaveThePerUserFolderAreRefused)
         Run("DeleteProfileFile(name)\n"
             "r = CreateProfileDeserializer(name)\n"
             "local s = CreateProfileSerializer(name); s:WriteString('gone'); s:SerializePair('k', 1); "
-            "s:Release()");
+            "s:Release()\n"
+            "path = GetProfilePath(name)");
         EXPECT_EQ(Eval("r"), "nil") << name;
+        EXPECT_EQ(Eval("path"), "") << name;
         EXPECT_EQ(ReadBytes(victim), "keep") << name;
         const std::vector<std::string> errors = log.ErrorLines(before);
-        ASSERT_EQ(errors.size(), 3u) << name;
+        ASSERT_EQ(errors.size(), 4u) << name;
         EXPECT_EQ(errors[0].find("Profile name refused"), 0u) << name;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 3);
     EXPECT_TRUE(fs::is_empty(userFolder));
 
-    // Dots inside a name and sub-folders of the per-user folder are fine.
+    // Dots inside a name and sub-folders of the per-user folder are fine, and
+    // the path a script is given is the file the streams wrote.
     fs::create_directories(userFolder + "slots");
-    Run("local s = CreateProfileSerializer('slots/a..b.dat'); s:WriteNumber(1); s:Release()");
+    Run("local s = CreateProfileSerializer('slots/a..b.dat'); s:WriteNumber(1); s:Release()\n"
+        "path = GetProfilePath('slots/a..b.dat')");
     EXPECT_EQ(ReadBytes(userFolder + "slots/a..b.dat").size(), 8u);
+    EXPECT_EQ(Eval("path"), userFolder + "slots/a..b.dat");
 }
 
 TEST_F(ProfileLuaApiTest, MissingFilesFoldersAndDeletion)

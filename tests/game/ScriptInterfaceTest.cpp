@@ -155,7 +155,7 @@ functions = {
   'CreateButton', 'CreateListView', 'CreateTextField', 'CreateProgressBar', 'CreateSlider',
   'ShowConsole',
   'OpenDemoURL', 'OpenSurveyURL', 'DeleteProfileFile', 'CreateProfileSerializer',
-  'CreateProfileDeserializer', 'FileExists', 'FillCredits', 'CaseInsensitiveCompare', 'GetMorvex',
+  'CreateProfileDeserializer', 'GetProfilePath', 'FileExists', 'FillCredits', 'CaseInsensitiveCompare', 'GetMorvex',
   'ExplodeString', 'IsThisElement',
   'CreateScreen',
   'CreateFadeEffect',
