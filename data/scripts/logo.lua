@@ -27,6 +27,10 @@ function LogoScreen:Load()
 end
 
 function LogoScreen:onEnter()
+    -- A movie's volume starts at 0, and its sound plays at the square of it
+    -- (the track's own volume, and the same factor again at every update):
+    -- the root of the player's music volume makes the logo as loud as music.
+    self.movie:setVolume(math.sqrt(Game.profile.musicVolume))
     self.movie:PlayMovie("data/movies/logo.ogv", "data/sound/logo.ogg")
     self.started = true
     self.elapsed = 0

@@ -6,8 +6,6 @@ local PROFILE = "sample.profile"
 local DAMAGED = PROFILE .. ".bad"
 local MAGIC = "MORVEX-SAMPLE"
 local VERSION = 1
--- The per-user folder's name: the title of app.ini with ':' as a blank.
-local USER_FOLDER = "Morvex  Sample"
 
 function NewProfile()
     return {
@@ -122,6 +120,10 @@ end
 -- went through only when it holds this very save.
 function SaveProfile(why)
     local p = Game.profile
+    if Game.damagedInPlace then
+        MLog(1, "sample: profile not saved (" .. why .. "): the damaged profile stays in its place")
+        return false
+    end
     Game.saves = (Game.saves or 0) + 1
     local stamp = string.format("%d.%d", os.time(), Game.saves)
     local out = CreateProfileSerializer(PROFILE)
@@ -138,30 +140,21 @@ function SaveProfile(why)
     return true
 end
 
--- The per-user folder, found as the engine finds it on this system.
-local function UserFolder()
-    local base = os.getenv("XDG_DATA_HOME")
-    if not base or string.sub(base, 1, 1) ~= "/" then
-        local home = os.getenv("HOME")
-        if not home or home == "" then
-            home = "/tmp"
-        end
-        base = home .. "/.local/share"
-    end
-    return base .. "/Ostrevan/" .. USER_FOLDER .. "/"
-end
-
 -- A damaged profile is moved aside (an older one kept aside before gives
 -- way), so that the next save does not overwrite what may still be rescued.
+-- The engine gives the paths: its per-user folder follows the title of
+-- app.ini and the system. Where the file cannot be moved, this run saves
+-- nothing: the damaged file stays in its place.
 local function KeepDamagedProfile()
-    local folder = UserFolder()
-    os.remove(folder .. DAMAGED)
-    local moved, problem = os.rename(folder .. PROFILE, folder .. DAMAGED)
+    local damaged = GetProfilePath(DAMAGED)
+    os.remove(damaged)
+    local moved, problem = os.rename(GetProfilePath(PROFILE), damaged)
     if moved then
         MLog(1, "sample: the saved profile is damaged; kept aside as " .. DAMAGED .. ", starting afresh")
     else
+        Game.damagedInPlace = true
         MLog(1, "sample: the saved profile is damaged and could not be kept aside (" .. tostring(problem)
-            .. "); starting afresh")
+            .. "); starting afresh without saving")
     end
 end
 

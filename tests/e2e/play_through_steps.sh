@@ -61,14 +61,23 @@ seconds() {
 }
 
 # 1. A first game: the logo left alone ends by itself within its length (5 s)
-# and a margin, a new game played to its end, the options, and Quit.
+# and a margin, heard (SDL's disk audio driver records what the game plays),
+# a new game played to its end, the options, and Quit.
 first_game() {
-    QUIET=1 play_start
+    local sound=$session/sound-1.raw from to loud
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$sound QUIET=1 play_start
     wait_log "sample: logo playing"
+    from=$(stat -c %s "$sound")
     # The logo's white peaks under its violet sky, and black around the movie.
     look logo "at 760 668: r > 200 and g > 200 and b > 200" "at 960 268: b > r + 20 and b < 140" \
         "at 100 100: r + g + b < 10"
     wait_log "sample: logo ended" 30
+    # What was recorded while the logo played, but its last 0.3 s (the
+    # title's music follows it), is the logo's sound: 44100 frames of 4
+    # bytes a second.
+    to=$(($(stat -c %s "$sound") - 52920))
+    loud=$(python3 "$(dirname "$play_look")/loudness.py" "$sound" "$from" "$to")
+    awk -v l="$loud" 'BEGIN { exit !(l > 300) }' || fail "the logo was not heard (loudness $loud)"
     wait_log "sample: title shown, continue false"
     if grep -q "sample: logo skipped" "$log"; then fail "the logo was skipped"; fi
     # By the log's clock the title came within the movie's 5 s and a margin
@@ -316,6 +325,33 @@ damaged_profile() {
     [ "$(cat "$userdir/sample.profile.bad")" = "not a profile" ] || fail "the kept profile changed"
 }
 
+# 5b. A damaged profile under another title, whose per-user folder is
+# another: kept aside there all the same, and the exit's save does not
+# overwrite it.
+damaged_profile_other_title() {
+    local log folder="$XDG_DATA_HOME/Ostrevan/Morvex  Renamed"
+    log=$folder/Log.log
+    mkdir -p titled "$folder"
+    ln -s "$(readlink -f data)" titled/data
+    cp morvex play.url titled/
+    sed 's/^Title=.*/Title=Morvex: Renamed/' app.ini >titled/app.ini
+    printf 'not a profile' >"$folder/sample.profile"
+    cd titled
+    play_start -noLogo
+    wait_log "sample: the saved profile is damaged; kept aside as sample.profile.bad"
+    wait_log "sample: message box shown"
+    sleep 0.8
+    click messageOk
+    wait_log "sample: message closed"
+    sleep 0.5
+    click quit
+    wait_log "sample: profile saved (exit): name Player, room none"
+    play_ended
+    cd "$session"
+    [ "$(cat "$folder/sample.profile.bad")" = "not a profile" ] || fail "the damaged profile was not kept"
+    [ -s "$folder/sample.profile" ] || fail "no new profile under the other title"
+}
+
 # 6. Saves that fail (a folder where the save's temporary file would go):
 # never "profile saved", the player told, the last good profile kept.
 failing_saves() {
@@ -378,10 +414,9 @@ failed_start_script() {
     allow_errors 'sample: the start failed'
 }
 
-first_game
-continue_game
-start_in_level
-start_without_logo
-damaged_profile
-failing_saves
-failed_start_script
+# PLAY_STEPS="first_game continue_game" runs the first steps alone (each
+# step starts from what the ones before it left).
+for step in ${PLAY_STEPS:-first_game continue_game start_in_level start_without_logo damaged_profile \
+    damaged_profile_other_title failing_saves failed_start_script}; do
+    "$step"
+done
