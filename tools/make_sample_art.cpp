@@ -306,8 +306,17 @@ bool Painting(const std::string& path)
     return c.Write(path);
 }
 
-// Four frames of a candle flame side by side, each a little taller or leaner.
-bool Candle(const std::string& path)
+// The candle in two pictures of one frame size (48 x 120), drawn one over the
+// other: the wax, and four frames side by side of its flame and wick, each a
+// little taller or leaner. The flame flares on its own, the wax stays.
+bool CandleWax(const std::string& path)
+{
+    Canvas c(48, 120);
+    c.Shape(Box(15, 60, 18, 60, 3), Vertical(Rgb(245, 240, 225), Rgb(210, 200, 180), 60, 120));
+    return c.Write(path);
+}
+
+bool CandleFlame(const std::string& path)
 {
     const int frame = 48;
     Canvas c(frame * 4, 120);
@@ -316,7 +325,6 @@ bool Candle(const std::string& path)
     for (int i = 0; i < 4; ++i)
     {
         const float x = i * frame + frame / 2.0f;
-        c.Shape(Box(x - 9, 60, 18, 60, 3), Vertical(Rgb(245, 240, 225), Rgb(210, 200, 180), 60, 120));
         c.Shape(Ellipse(x, 58 - heights[i] / 2 + 6, widths[i], heights[i] / 2),
                 Vertical(Rgb(255, 250, 200), Rgb(255, 150, 30), 58 - heights[i], 60));
         c.Shape(Box(x - 1, 54, 2, 8), Solid(Rgb(40, 30, 20)));
@@ -377,9 +385,14 @@ bool Cursor(const std::string& path, int kind)
         c.Shape(Polygon({{2, 2}, {2, 36}, {11, 28}, {18, 42}, {24, 39}, {17, 26}, {29, 26}}), Solid(ink));
         c.Shape(Polygon({{5, 8}, {5, 29}, {11, 23}, {18, 36}, {20, 35}, {13, 22}, {22, 22}}), Solid(light));
         break;
-    case 1: // take: a round grip with a gold centre
-        c.Shape(Ring(24, 24, 16, 6), Solid(ink));
+    case 1:
+        // take: a round grip with a gold centre, rimmed in light and ink so
+        // that it shows over gold things too
+        c.Shape(Ring(24, 24, 16, 12), Solid(light));
+        c.Shape(Ring(24, 24, 16, 8), Solid(ink));
         c.Shape(Ring(24, 24, 16, 3), Solid(Rgb(250, 200, 60)));
+        c.Shape(Ellipse(24, 24, 8, 8), Solid(light));
+        c.Shape(Ellipse(24, 24, 7, 7), Solid(ink));
         c.Shape(Ellipse(24, 24, 5, 5), Solid(Rgb(250, 200, 60)));
         break;
     case 2: // look: a magnifier
@@ -475,14 +488,13 @@ int main(int argc, char** argv)
     ok &= Chest(t + "objects/chest_closed.png", false);
     ok &= Chest(t + "objects/chest_open.png", true);
     ok &= Painting(t + "objects/painting.png");
-    ok &= Candle(t + "objects/candle.png");
+    ok &= CandleWax(t + "objects/candle_wax.png");
+    ok &= CandleFlame(t + "objects/candle.png");
     ok &= Lantern(t + "objects/lantern.png");
     ok &= Glow(t + "objects/glow.png", 160, Rgb(255, 200, 110, 0.8f));
     ok &= Dot(t + "particles/dot.png");
     ok &= ButtonStrip(t + "gui/button.png", 360, 72, Rgb(110, 60, 130), Rgb(70, 30, 90), Rgb(170, 90, 170),
                       Rgb(90, 84, 96));
-    ok &= ButtonStrip(t + "gui/wf_button.png", 280, 64, Rgb(40, 110, 120), Rgb(30, 70, 90), Rgb(60, 160, 150),
-                      Rgb(80, 90, 96));
     ok &= Cursor(t + "cursors/arrow.png", 0);
     ok &= Cursor(t + "cursors/take.png", 1);
     ok &= Cursor(t + "cursors/look.png", 2);

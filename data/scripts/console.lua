@@ -1,12 +1,32 @@
 -- The debug console: the backquote key opens it over whatever is shown, a
 -- screen of its own on the stack hands it the keyboard, and the command
--- "close" (or "exit", which ends the game) puts it away again.
+-- "close" or Escape (or "exit", which ends the game) puts it away again.
 local BACKQUOTE = 192
+
+-- The console draws its lines upwards from its prompt, 200 units below its
+-- place, 16 units apart (the built-in font at half size): placed 8 units
+-- down, its thirteenth line starts at the top of the screen instead of being
+-- cut in half there. Its panel, the prompt's height more than those 200
+-- units, lets a third of what lies beneath through: the console's screen
+-- lays an opaque panel under it, so that no task list shows through its
+-- lines.
+local CONSOLE_TOP = 8
+local CONSOLE_PANEL_HEIGHT = 232
+Console:SetXY(0, CONSOLE_TOP)
 
 class 'ConsoleScreen' (Screen)
 
 function ConsoleScreen:__init()
     Screen.__init(self, "console")
+    local back = CreateSimplePanelSolid("consoleBack", Layout.screen.x, CONSOLE_PANEL_HEIGHT, 0, 0, 0, 255)
+    back:SetXY(0, 0)
+    back:SetIgnoresMouse(true)
+    self:Add(back)
+    OnEscape(self, self, "OnEscape")
+end
+
+function ConsoleScreen:OnEscape()
+    CloseConsole()
 end
 
 -- The console takes the keyboard while it is visible; this screen only
@@ -48,7 +68,7 @@ end
 
 ConsoleCommands["hello"] = function(params)
     if Game.room then
-        return Text("CONSOLE_HELLO", Game.profile.name, RoomText(Game.room:GetName()))
+        return Text("CONSOLE_HELLO", Game.profile.name, RoomInText(Game.room:GetName()))
     end
     return Text("CONSOLE_NO_GAME", Game.profile.name)
 end

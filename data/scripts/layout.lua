@@ -25,6 +25,8 @@ Layout.hallDoor = {x = 1560, y = 560}
 Layout.painting = {x = 1100, y = 260}
 Layout.candle = {x = 1300, y = 540}
 Layout.lantern = {x = 420, y = 0}
+-- The middle of the lantern's cage as it swings (where a look finds it).
+Layout.lanternLook = {x = 420, y = 290}
 
 -- The study.
 Layout.chest = {x = 760, y = 860}

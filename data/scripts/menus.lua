@@ -123,6 +123,17 @@ function OptionsScreen:Load()
     fieldBack:SetZ(4)
     fieldBack:SetIgnoresMouse(true)
     self:Add(fieldBack)
+    -- What a name may hold: the field takes nothing else, and a key it
+    -- refuses lights the line up for a moment (a letter with an accent, which
+    -- no key of the engine's brings, is refused as well).
+    self.nameHint = Label("lblNameHint", Fonts.controls, Text("OPTIONS_NAME_HINT"), Layout.nameField.x,
+                          Layout.nameField.y + 32, 5)
+    FitLabelToText(self.nameHint, Fonts.controls, 1.8)
+    self.nameHint:SetText(Text("OPTIONS_NAME_HINT"))
+    self.nameHint:SetTextAlignment("center", "top")
+    self:DimNameHint()
+    self:Add(self.nameHint)
+    self.typedName = p.name
 
     Caption("lblSaves", "OPTIONS_SAVES", Layout.saves)
     local saves = CreateListView()
@@ -151,29 +162,53 @@ function OptionsScreen:Load()
     bar:SetZ(5)
     self:Add(bar)
 
-    local defaults = CreateButton("btnDefaults", "data/textures/gui/wf_button.png")
-    defaults:SetTitle(Text("OPTIONS_DEFAULTS"))
-    -- The caption is a text field of its own, laid over the whole frame: it
-    -- lets the mouse through, or it would take the clicks meant for the button.
-    local caption = defaults:GetCaption()
-    caption:SetRect(0, 0, 280, 64)
-    caption:SetAttribute("Font name", Fonts.controls)
-    caption:SetAttribute("Font size", 1.1)
-    caption:SetIgnoresMouse(true)
-    defaults:SetXY(Layout.defaults.x, Layout.defaults.y)
-    defaults:SetActionSound("click")
-    defaults:SetAction("OnDefaults", self)
-    defaults:SetZ(5)
-    self:Add(defaults)
-
-    local back = MenuButton("btnOptionsBack", Text("OPTIONS_BACK"), Layout.optionsBack, self, "OnBack")
-    self:Add(back)
+    self:Add(MenuButton("btnDefaults", Text("OPTIONS_DEFAULTS"), Layout.defaults, self, "OnDefaults"))
+    self:Add(MenuButton("btnOptionsBack", Text("OPTIONS_BACK"), Layout.optionsBack, self, "OnBack"))
+    OnEscape(self, self, "OnBack")
     return true
 end
 
 function OptionsScreen:onEnter()
     Log("options shown, progress " .. TasksDone())
     return true
+end
+
+function OptionsScreen:DimNameHint()
+    self.nameHint:SetTextColor(170, 200, 200, 190)
+end
+
+-- Keys that type nothing by themselves: Backspace, Tab, Enter, Shift, Ctrl,
+-- Alt, Pause, Caps Lock, Escape, the page and arrow keys, Insert, Delete, the
+-- system keys, the function keys and the locks.
+local function TypesNothing(key)
+    return key < 32 or (key >= 33 and key <= 47) or (key >= 91 and key <= 95) or (key >= 112 and key <= 145)
+end
+
+-- The field has taken this frame's character when the key comes: a key that
+-- types and left the name as it was has been refused.
+function OptionsScreen:onKeyDown(key)
+    if HandleGlobalKey(key) then
+        return true
+    end
+    local name = self.nameField:GetText()
+    if name == self.typedName and not TypesNothing(key) then
+        Log("the name field refused a character")
+        self.nameHint:SetTextColor(255, 255, 110, 100)
+        self.hintTime = 1.5
+    end
+    self.typedName = name
+    return false
+end
+
+function OptionsScreen:onUpdate(dt)
+    RevealCaptions(self)
+    if self.hintTime then
+        self.hintTime = self.hintTime - dt
+        if self.hintTime <= 0 then
+            self.hintTime = nil
+            self:DimNameHint()
+        end
+    end
 end
 
 function OptionsScreen:OnMusic(slider)
@@ -235,6 +270,7 @@ function CreditsScreen:Load()
     self:Add(Label("lblCreditsBack", Fonts.text, Text("CREDITS_BACK"), Layout.creditsBack.x, Layout.creditsBack.y, 5,
                    2.0))
     self:GetElementByName("lblCreditsBack"):SetTextAlignment("right", "top")
+    OnEscape(self, self, "Close")
     if not FillCredits(self) then
         Log("the credits could not be filled")
     end
@@ -281,12 +317,16 @@ function CreditsScreen:onUpdate(dt)
     self.roll:SetY(y)
 end
 
-function CreditsScreen:onLeftMouseDown(x, y)
+function CreditsScreen:Close()
     if not self.closing then
         self.closing = true
         Log("credits closed")
         self:FadeOut()
     end
+end
+
+function CreditsScreen:onLeftMouseDown(x, y)
+    self:Close()
     return true
 end
 

@@ -59,6 +59,7 @@ function Room:Load()
     local menu = MenuButton("btnMenu", Text("MENU_BACK"), Layout.menu, self, "OnMenu")
     menu:SetZ(42)
     self:Add(menu)
+    OnEscape(self, self, "OnMenu")
 
     self:Build()
     self:Refresh()
@@ -97,6 +98,7 @@ function Room:Say(key)
 end
 
 function Room:onUpdate(dt)
+    RevealCaptions(self)
     if self.placeSubtitle then
         local width = self.subtitle:GetBounds():width()
         if width > 0 then
@@ -236,6 +238,8 @@ function Hall:__init()
         painting = {voice = "painting", text = "LOOK_PAINTING"},
         key = {text = "LOOK_KEY"},
         door = {text = "LOOK_DOOR"},
+        candle = {text = "LOOK_CANDLE"},
+        lantern = {text = "LOOK_LANTERN"},
     }
 end
 
@@ -247,10 +251,22 @@ function Hall:Build()
         self:Thing("key", "objects/key.png", Layout.key, 3, "hand")
     end
 
-    -- The candle's flame flickers through its frames and flares at random.
-    local flame = CreateAnimation(TEXTURES .. "objects/candle.png", 0, 0, 48, 120, 4, 8)
-    flame:Play()
-    local candle = self:CreateObject("candle", flame, Layout.candle.x, Layout.candle.y, 2, 0, 1.5, 1.5)
+    -- The candle is its wax, the object to look at, and over it its flame,
+    -- which flickers through its frames and flares at random: it swells and
+    -- pales while the wax stays as it is. Both pictures have one frame size,
+    -- so the flame sits on the wick at the candle's point.
+    local wax = CreateAnimationByTextureName(TEXTURES .. "objects/candle_wax.png")
+    self:CreateObject("candle", wax, Layout.candle.x, Layout.candle.y, 2, 0, 1.5, 1.5):SetCursorName("look")
+    local flameFrames = CreateAnimation(TEXTURES .. "objects/candle.png", 0, 0, 48, 120, 4, 8)
+    flameFrames:Play()
+    local flame = CreateSprite()
+    flame:SetName("candleFlame")
+    flame:SetAnimation(flameFrames)
+    flame:SetXY(Layout.candle.x, Layout.candle.y)
+    flame:SetZ(3)
+    flame:SetScale(1.5)
+    flame:SetIgnoresMouse(true)
+    self:Add(flame)
     local flare = CreateAnimator()
     flare:SetKey(Track.scale, 0, 1.5)
     flare:SetKey(Track.scale, 0.25, 1.75)
@@ -258,7 +274,7 @@ function Hall:Build()
     flare:SetKey(Track.opacity, 0, 1)
     flare:SetKey(Track.opacity, 0.25, 0.8)
     flare:SetKey(Track.opacity, 0.6, 1)
-    candle:Add(flare)
+    flame:Add(flare)
     local trigger = CreateRandomAnimationHelper(flare)
     trigger:SetIntervalDistribution(1.5, 4)
     self:Add(trigger)
@@ -270,6 +286,7 @@ function Hall:Build()
     local lanternImage = CreateAnimationByTextureName(TEXTURES .. "objects/lantern.png")
     lanternImage:SetHotSpot(40, 0)
     local lantern = self:CreateObject("lantern", lanternImage, Layout.lantern.x, Layout.lantern.y, 4, 0, 1.4, 1.4)
+    lantern:SetCursorName("look")
     local swing = CreateAnimator()
     swing:SetKey(Track.angle, 0, -0.12)
     swing:SetKey(Track.angle, 1.6, 0.12)
@@ -363,22 +380,28 @@ function Study:Click_chest(object)
     CompleteTask("open_chest")
 end
 
--- Every room of the game: its class, the text that names it (in Options'
--- saved game and the console's "hello"), its picture in data/textures/rooms/
--- and its music (data/music/NAME.ogg). Every script reads the rooms here.
+-- Every room of the game: its class, the texts that name it (at the start of
+-- Options' saved game, and inside the console's "hello" sentence), its
+-- picture in data/textures/rooms/ and its music (data/music/NAME.ogg). Every
+-- script reads the rooms here.
 Rooms = {
-    hall = {class = Hall, text = "ROOM_HALL", picture = "hall.png", music = "hall"},
-    study = {class = Study, text = "ROOM_STUDY", picture = "study.png", music = "study"},
+    hall = {class = Hall, text = "ROOM_HALL", inText = "ROOM_IN_HALL", picture = "hall.png", music = "hall"},
+    study = {class = Study, text = "ROOM_STUDY", inText = "ROOM_IN_STUDY", picture = "study.png", music = "study"},
 }
 
 function IsRoom(name)
     return Rooms[name] ~= nil
 end
 
--- The room's name as the player reads it.
+-- The room's name as the player reads it, on its own or inside a sentence.
 function RoomText(name)
     local room = Rooms[name]
     return room and Text(room.text) or name
+end
+
+function RoomInText(name)
+    local room = Rooms[name]
+    return room and Text(room.inText) or name
 end
 
 -- The screen on top (the title or the room left) fades out; the room is

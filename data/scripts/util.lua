@@ -35,6 +35,24 @@ function MenuScreen:onKeyDown(key)
     return HandleGlobalKey(key)
 end
 
+function MenuScreen:onUpdate(dt)
+    RevealCaptions(self)
+end
+
+-- Escape, as the key equivalent of an invisible control of the screen: the
+-- engine clicks it when the key goes down, whoever has the keyboard (the
+-- console passes no key on to the screens). A covered screen is paused and
+-- does not react. `target[method](target)` runs.
+local ESCAPE = 27
+
+function OnEscape(screen, target, method)
+    local key = CreateTextField()
+    key:SetName("escapeKey")
+    key:SetKeyEquivalent(ESCAPE)
+    key:SetAction(method, target)
+    screen:Add(key)
+end
+
 -- A panel over the whole screen in one colour, which lets the mouse through:
 -- the black behind the logo, the veils behind the menus.
 function Veil(name, r, g, b, a)
@@ -108,7 +126,8 @@ end
 
 -- The purple menu button: a four-band texture, a caption, the hover and
 -- click sounds and the hand cursor. `target[method](target, button)` runs on
--- a click.
+-- a click. The target is the button's screen, whose update shows the caption
+-- once the button has centred it (RevealCaptions).
 function MenuButton(name, caption, point, target, method)
     local button = CreateSimpleButton(name, "data/textures/gui/button.png")
     button:SetXY(point.x, point.y)
@@ -123,7 +142,30 @@ function MenuButton(name, caption, point, target, method)
     label:SetText(caption)
     label:SetTextColor(255, 255, 245, 225)
     label:SetVisible(true)
+    label:SetOpacity(0)
+    target.hiddenCaptions = target.hiddenCaptions or {}
+    table.insert(target.hiddenCaptions, label)
     return button
+end
+
+-- A button centres its caption by the caption's measured size in a transform
+-- update, which may come after the caption has been drawn once at the
+-- button's corner: the caption stays transparent until it is measured (as a
+-- room's subtitle does). Screens with menu buttons call this every update.
+function RevealCaptions(screen)
+    local hidden = screen.hiddenCaptions
+    if not hidden then
+        return
+    end
+    for i = #hidden, 1, -1 do
+        if hidden[i]:GetBounds():width() > 0 then
+            hidden[i]:SetOpacity(1)
+            table.remove(hidden, i)
+        end
+    end
+    if #hidden == 0 then
+        screen.hiddenCaptions = nil
+    end
 end
 
 -- Loads every sound, voice and music track once.

@@ -27,6 +27,12 @@ HAND_GOLD='r > 220 and 170 < g < 230 and b < 110'
 KNOB='r > 200 and g > 140 and b < 180'
 TRACK='55 < r < 75 and 46 < g < 66 and 62 < b < 84'
 SUBTITLE_BOX='r < 45 and g < 30 and b < 25'
+# The hand cursor's light rim, the candle's wax, the name hint lit up, and
+# whatever of the task list's white would show through the console.
+HAND_RIM='r > 235 and g > 230 and b > 210'
+WAX='r > 214 and g > 205 and b > 186'
+HINT_LIT='r > 200 and g < 150 and b < 150'
+SHOWN_THROUGH='r > 50 and g > 50 and b > 50'
 
 # The error lines that start $run causes on purpose (for play_through.sh's
 # check at the end).
@@ -53,6 +59,30 @@ sparks_lived() {
     wait_log "sample: sparks burst over after"
     lived=$(grep -o 'sparks burst over after [0-9.]*' "$log" | tail -n 1 | awk '{ print $5 }')
     awk -v s="$lived" 'BEGIN { exit !(s >= 0.6) }' || fail "the sparks lived $lived s, not their lifetime"
+}
+
+# The candle and the lantern have their look texts (the lantern swings, so
+# a look may miss it: a few tries), and the candle's flares, which come at
+# random every few seconds, leave its wax as it is in every picture.
+hall_things() {
+    local n
+    click candle 3
+    wait_log "sample: look at candle"
+    for n in 1 2 3 4 5 6; do
+        move lanternLook
+        xdotool click 3
+        sleep 0.5
+        grep -q "sample: look at lantern" "$log" && break
+    done
+    wait_log "sample: look at lantern" 1
+    move hallDoor -200 0
+    for n in $(seq 16); do
+        xwd -root -silent >"$session/shot-$run-wax.xwd" || fail "no screenshot"
+        python3 "$play_look" "$session/shot-$run-wax.xwd" "$X" "$Y" "$WIDTH" "$HEIGHT" "at 1300 600: $WAX" \
+            >"$session/look-$run-wax.txt" || { cat "$session/look-$run-wax.txt"; fail "the wax changed (look $n)"; }
+        sleep 0.3
+    done
+    rm -f "$session/shot-$run-wax.xwd"
 }
 
 # The time of the first log line holding TEXT, in seconds of the day.
@@ -115,7 +145,11 @@ first_game() {
     # and below its baseline from one end to the other, not only along its top.
     look subtitle "share 660 1260 992 0.95: $SUBTITLE_BOX" "share 660 1260 1016 0.95: $SUBTITLE_BOX" \
         "none 960 975 4: $SUBTITLE_BOX"
+    hall_things
     move key -300 0
+    # The hand over the gold key shows its light rim.
+    move key
+    look hand-on-key "count 880 576 30 10: $HAND_RIM"
     click key
     wait_log "sample: picked up key"
     wait_log "sample: sparks burst where the key was"
@@ -168,7 +202,9 @@ options() {
     wait_log "sample: options shown, progress 3"
     sleep 0.6
     look options "at 200 200: r < 40 and g < 30 and b < 60" "at 700 850: g > 120 and g > r"
-    captions_centred optionsBack
+    captions_centred defaults optionsBack
+    # Defaults is a menu button as Back is.
+    look defaults-button "at 500 960: $PURPLE" "at 1100 960: $PURPLE"
     # Drag the music slider's knob to the left; its action sets the volume at
     # once, while the knob moves.
     local knob
@@ -212,6 +248,11 @@ options() {
     done
     xdotool type --delay 150 "Ada"
     sleep 0.5
+    # A character a name cannot hold lights up the line that says what it can.
+    look name-hint "none 960 615 40: $HINT_LIT"
+    xdotool type "!"
+    wait_log "sample: the name field refused a character"
+    look name-hint-lit "count 960 615 40 15: $HINT_LIT"
     click optionsBack
     wait_log "sample: options closed: name Ada, music volume 0.50, sound volume 0.75"
     wait_log "sample: profile saved (options): name Ada, room study, key true"
@@ -244,6 +285,19 @@ continue_game() {
     look credits "at 200 300: r < 20 and g < 20 and b < 35"
     click credits
     wait_log "sample: credits closed"
+    sleep 0.6
+    # Escape closes the credits and the options too.
+    click credits
+    wait_log "sample: credits shown"
+    sleep 0.5
+    xdotool key Escape
+    wait_log "sample: credits closed"
+    sleep 0.6
+    click options
+    wait_log "sample: options shown"
+    sleep 0.5
+    xdotool key Escape
+    wait_log "sample: options closed: name Ada"
     sleep 0.6
     xdotool key grave
     wait_log "sample: console opened"
@@ -283,6 +337,22 @@ start_in_level() {
     xdotool windowfocus --sync "$wid"
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     look windowed "at 1400 250: $HALL"
+    # Over a room the console says where the player is, hides the task list
+    # beneath it, and Escape closes it; Escape in the room brings the menu.
+    xdotool key grave
+    wait_log "sample: console opened"
+    sleep 0.3
+    xdotool type --delay 60 "hello"
+    xdotool key Return
+    wait_log "sample: console answer Hello, Ada. You are in the hall."
+    look console-over-hall "none 250 90 60: $SHOWN_THROUGH" "any 300 120 150: g > 150 and r < 60 and b < 60"
+    xdotool key Escape
+    wait_log "sample: console closed"
+    sleep 0.5
+    xdotool key Escape
+    wait_log "sample: back to the title"
+    wait_log "sample: title shown, continue true"
+    sleep 0.5
     xdotool key grave
     wait_log "sample: console opened"
     xdotool type --delay 60 "exit"
