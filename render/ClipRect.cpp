@@ -8,14 +8,17 @@ namespace pr
 namespace
 {
 
+// Multiplied as an int times a float is: in single precision. In double the
+// scale's rounding shows, and a 1366-wide window over the 1920-wide layout
+// would clip the full width to 1365 pixels.
 int ScaleToInt(long long value, float scale)
 {
-    const double scaled = std::trunc(static_cast<double>(value) * scale);
+    const float scaled = std::trunc(static_cast<float>(value) * scale);
     if (std::isnan(scaled))
         return 0;
-    if (scaled >= INT_MAX)
+    if (scaled >= 2147483648.0f)
         return INT_MAX;
-    if (scaled <= INT_MIN)
+    if (scaled <= -2147483648.0f)
         return INT_MIN;
     return static_cast<int>(scaled);
 }

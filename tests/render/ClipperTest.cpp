@@ -51,6 +51,10 @@ TEST(ClipRect, ScaledAndNormalised)
         {INT_MIN, 0, INT_MIN, 1, 1.0f, 1.0f, {0, 0, INT_MAX, 1}},
         {INT_MAX, 0, 10, 10, 4.0f, 1.0f, {INT_MAX, 0, 40, 10}},
         {1, 1, 1, 1, NAN, 1.0f, {0, 1, 0, 1}},
+        // A 1366 x 768 window over the 1920 x 1080 layout: products in single
+        // precision, so the whole layout covers the whole window.
+        {0, 0, 1920, 1080, 1366.0f / 1920, 768.0f / 1080, {0, 0, 1366, 768}},
+        {960, 540, 960, 540, 1366.0f / 1920, 768.0f / 1080, {683, 384, 683, 384}},
     };
     for (const auto& c : cases)
     {
