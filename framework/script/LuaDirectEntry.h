@@ -10,6 +10,13 @@
 // The direct entry keeps the binding's upvalues, so the binding still knows
 // it as its own: a subclass that registers an overload of the same name
 // chains onto it as before, and the error messages name the same candidates.
+//
+// Written against the layout of luabind 0.9.1 as tools/setup.sh builds it: a
+// class's methods in the table of its class_rep, each a C closure whose first
+// upvalue holds its function_object, overloads chained by `next`, and
+// get_instance/registered_class for the receiver. Where a later version lays
+// them out otherwise, Install keeps the binding's entries and no script sees a
+// difference but the speed; IsInstalled lets a test catch that.
 #include <luabind/detail/call.hpp>
 #include <luabind/detail/class_registry.hpp>
 #include <luabind/detail/class_rep.hpp>
@@ -174,6 +181,24 @@ template <auto Method> void Install(lua_State* L, const char* name)
         lua_rawset(L, table);
     }
     lua_settop(L, table - 1);
+}
+
+// Whether the method `name` of the class `in` (Method's class by default; a
+// subclass registered after the install takes the entry too) is Method's
+// direct entry.
+template <auto Method>
+bool IsInstalled(lua_State* L, const char* name,
+                 const std::type_info& in = typeid(typename Entry<Method>::Class))
+{
+    luabind::detail::class_rep* cls = luabind::detail::class_registry::get_registry(L)->find_class(in);
+    if (!cls)
+        return false;
+    cls->get_table(L);
+    lua_pushstring(L, name);
+    lua_rawget(L, -2);
+    const bool installed = lua_tocfunction(L, -1) == &Call<Method>;
+    lua_pop(L, 2);
+    return installed;
 }
 
 } // namespace direct_entry

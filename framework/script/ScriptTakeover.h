@@ -22,7 +22,9 @@
 // wrapper's self reference (a weak reference with a strong handle beside it)
 // and, in ScriptTakeover.cpp, the private holder of an instance
 // (object_rep::m_instance). An upgrade of the binding library must be checked
-// against both; ScriptTakeoverTest fails where they no longer behave so.
+// against both: the screens' tests of a kept script value and of a value whose
+// screen is gone (tests/game/ScriptedScreenTest.cpp) fail where they no longer
+// behave so.
 #include <luabind/detail/make_instance.hpp>
 #include <luabind/detail/policy.hpp>
 #include <luabind/object.hpp>

@@ -4,6 +4,7 @@
 #include "framework/scene/SpriteElement.h"
 #include "framework/scene/SpriteElementLuaApi.h"
 #include "framework/script/GeometryLuaApi.h"
+#include "framework/script/LuaDirectEntry.h"
 #include "framework/script/ScriptHost.h"
 #include "framework/ui/GUIElement.h"
 #include "framework/ui/GUIElementLuaApi.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 
 namespace
 {
@@ -306,4 +308,41 @@ TEST_F(ElementLuaApiTest, WrongArgumentsToTheHotMethodsAreTheBindingsErrors)
                     "assert(e:IsVisible() and s.x == 0 and g.angle == 0)\n"
                     "s = nil g = nil box = nil collectgarbage()"));
     sprite->Release(); // the creation reference, for a clean exit
+}
+
+// The hot methods reach their direct entries, in the class that registers
+// them and in the subclasses registered after it. An upgrade of the binding
+// library whose tables the installer cannot read would drop them in silence
+// (the binding's own entries still answer): it fails here instead.
+TEST_F(ElementLuaApiTest, TheHotMethodsAreTheirDirectEntriesInEveryElementClass)
+{
+    using ph::direct_entry::IsInstalled;
+    using wf::Element;
+    typedef bool (*Check)(lua_State*, const char*, const std::type_info&);
+    const struct
+    {
+        const char* name;
+        Check installed;
+    } entries[] = {
+        {"GetX", &IsInstalled<&Element::GetX>},
+        {"GetY", &IsInstalled<&Element::GetY>},
+        {"SetX", &IsInstalled<&Element::SetX>},
+        {"SetY", &IsInstalled<&Element::SetY>},
+        {"SetXY", &IsInstalled<&Element::SetXY>},
+        {"GetOpacity", &IsInstalled<&Element::GetOpacity>},
+        {"SetOpacity", &IsInstalled<&Element::SetOpacity>},
+        {"GetAngle", &IsInstalled<&Element::GetAngle>},
+        {"SetAngle", &IsInstalled<&Element::SetAngle>},
+        {"GetScale", &IsInstalled<&Element::GetScale>},
+        {"SetScale", &IsInstalled<&Element::SetScale>},
+        {"SetScaleXY", &IsInstalled<&Element::SetScaleXY>},
+        {"IsVisible", &IsInstalled<&wf::Object::IsVisible>},
+        {"SetVisible", &IsInstalled<&wf::Object::SetVisible>},
+    };
+    for (const std::type_info* in : {&typeid(Element), &typeid(wf::SpriteElement), &typeid(wf::GUIElement)})
+        for (const auto& entry : entries)
+            EXPECT_TRUE(entry.installed(L, entry.name, *in)) << entry.name << " of " << in->name();
+    EXPECT_TRUE(IsInstalled<&wf::Object::SetVisible>(L, "SetVisible"));
+    // A method left to the binding's entry is told apart.
+    EXPECT_FALSE(IsInstalled<&Element::GetScaleX>(L, "GetScaleX"));
 }
