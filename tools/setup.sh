@@ -21,7 +21,7 @@ packages=(
   liblua5.1-0-dev liblog4cplus-dev libminizip-dev zlib1g-dev
   libogg-dev libtheora-dev libvorbis-dev libsndfile1-dev
   libboost-dev libstb-dev libpng-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev
-  xvfb xauth xdotool x11-apps zip unzip fonts-dejavu-core gdb python3 clang-format
+  xvfb xauth xdotool x11-apps openbox zip unzip fonts-dejavu-core gdb python3 clang-format
 )
 
 as_root() {

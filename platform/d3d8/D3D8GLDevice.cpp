@@ -3,6 +3,7 @@
 #include "platform/d3d8/D3D8GLDevice.h"
 #include "platform/d3d8/GlxConfig.h"
 #include "platform/d3d8/PixelFormat.h"
+#include "platform/win32/Win32Window.h"
 
 #include <SDL_opengl.h>
 
@@ -12,8 +13,8 @@ namespace d3d8
 {
 
 GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const D3DCAPS8& caps,
-                   SDL_Window* window, SDL_GLContext context)
-    : DeviceBase(owner, params, caps), m_window(window), m_gl(window, context)
+                   SDL_Window* window, SDL_GLContext context, HWND deviceWindow)
+    : DeviceBase(owner, params, caps), m_window(window), m_deviceWindow(deviceWindow), m_gl(window, context)
 {
     const Settled gl = Settle();
     m_profile = CurrentDriverProfile();
@@ -28,6 +29,7 @@ GLDevice::GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const
     m_fixedSurfaceHeight = viewport[3];
     const char* driver = SDL_GetCurrentVideoDriver();
     m_surfaceFollowsWindow = !driver || std::strcmp(driver, "offscreen") != 0;
+    ApplyDisplayMode();
     glGenFramebuffers(1, &m_fbo);
     glGenBuffers(1, &m_streamBuffer);
     glGenBuffers(1, &m_indexBuffer);
@@ -67,12 +69,24 @@ GLDevice::Settled GLDevice::Settle()
     return m_gl.Settle();
 }
 
+// Windows gives the display a full-screen device's size, and the desktop's
+// back when the device goes windowed or away; the window layer covers the
+// display with the window instead. (A window it does not know, a test's own
+// SDL window, stays as it is.)
+void GLDevice::ApplyDisplayMode()
+{
+    const bool full = !m_params.Windowed;
+    Win32SetDisplayMode(m_deviceWindow, full ? static_cast<int>(m_params.BackBufferWidth) : 0,
+                        full ? static_cast<int>(m_params.BackBufferHeight) : 0);
+}
+
 void GLDevice::ReleaseDriverObjects()
 {
     // The targets are gone already: the frame on its way is only waited for,
     // which the present thread does as it goes.
     DeleteObjects(m_gl.StopPresenting());
     m_gl.Close();
+    Win32SetDisplayMode(m_deviceWindow, 0, 0);
 }
 
 void GLDevice::DeleteObjects(const Settled&)

@@ -22,8 +22,9 @@ namespace d3d8
 class GLDevice final : public DeviceBase
 {
 public:
+    // deviceWindow: the window handle the device draws on.
     GLDevice(IDirect3D8* owner, const D3DPRESENT_PARAMETERS& params, const D3DCAPS8& caps, SDL_Window* window,
-             SDL_GLContext context);
+             SDL_GLContext context, HWND deviceWindow);
 
     HRESULT TestCooperativeLevel() override { return D3D_OK; }
     HRESULT Present(const RECT* source, const RECT* dest, HWND override, const void* dirty) override;
@@ -80,8 +81,10 @@ private:
     // Resources (D3D8GLDevice.cpp).
     void UploadLevel0(const Settled&, Texture* texture, const RECT& rect);
     void DeleteObjects(const Settled&);
+    void ApplyDisplayMode();
 
     SDL_Window* m_window;
+    HWND m_deviceWindow;
     DrawingContext m_gl;
     // Chosen once, as the device is made.
     DriverProfile m_profile;

@@ -1,5 +1,6 @@
 // The render targets, the window's framebuffer, and presenting a frame.
 #include "platform/d3d8/D3D8GLDevice.h"
+#include "platform/win32/Win32Window.h"
 
 #include <SDL_opengl.h>
 
@@ -151,6 +152,7 @@ HRESULT GLDevice::ResizeBackBuffer()
         glGenRenderbuffers(1, &m_autoDepth->glName);
     AllocateAutoDepth(gl);
     m_backAllocated = false;
+    ApplyDisplayMode();
     m_backOnWindow = BackBufferOnWindow();
     ApplySwapInterval(gl);
     return D3D_OK;
@@ -177,17 +179,27 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
         return D3DERR_INVALIDCALL;
     if (!m_backOnWindow)
     {
-        // The back buffer goes onto the whole window, its top row at the top.
+        // The back buffer goes onto the whole window, its top row at the top;
+        // in full screen the window covers the display, and the back buffer
+        // is fitted into it with its aspect kept, on black.
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(m_window, &w, &h);
         const GLint bw = static_cast<GLint>(m_params.BackBufferWidth),
                     bh = static_cast<GLint>(m_params.BackBufferHeight);
+        const RECT to = m_params.Windowed ? RECT{0, 0, w, h} : Win32FitPicture(w, h, bw, bh);
         AllocateBackBuffer(gl);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
-        glBlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
-                          w == bw && h == bh ? GL_NEAREST : GL_LINEAR);
+        if (to.left > 0 || to.top > 0)
+        {
+            // The render states set the colour mask again after Present.
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glBlitFramebuffer(0, 0, bw, bh, to.left, h - to.top, to.right, h - to.bottom, GL_COLOR_BUFFER_BIT,
+                          to.right - to.left == bw && to.bottom - to.top == bh ? GL_NEAREST : GL_LINEAR);
         glEnable(GL_SCISSOR_TEST);
     }
     m_primitivesQueued = 0;

@@ -159,7 +159,8 @@ public:
             SDL_GL_DeleteContext(context);
             return D3DERR_NOTAVAILABLE;
         }
-        *device = new d3d8::GLDevice(this, *pp, caps, window, context);
+        *device = new d3d8::GLDevice(this, *pp, caps, window, context,
+                                     pp->hDeviceWindow ? pp->hDeviceWindow : focusWindow);
         return D3D_OK;
     }
 

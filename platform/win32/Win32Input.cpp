@@ -426,7 +426,10 @@ BOOL SetCursorPos(int x, int y)
     HWND hwnd = WindowFromPoint(cursorPos);
     cursorInside = hwnd != nullptr;
     if (hwnd && hwnd->sdl)
-        SDL_WarpMouseInWindow(hwnd->sdl, x - hwnd->rect.left, y - hwnd->rect.top);
+    {
+        const POINT at = win32::WindowPixelsFromClient(hwnd, x - hwnd->rect.left, y - hwnd->rect.top);
+        SDL_WarpMouseInWindow(hwnd->sdl, at.x, at.y);
+    }
     return TRUE;
 }
 

@@ -24,6 +24,9 @@ struct HWND__
     bool minimized = false;
     HICON icon = nullptr;
     HCURSOR classCursor = nullptr;
+    // The display mode of a full-screen device on this window; 0 = none.
+    int modeWidth = 0;
+    int modeHeight = 0;
 };
 
 struct HCURSOR__
@@ -50,6 +53,18 @@ void SetActiveWindow(HWND hwnd, bool active, bool minimized);
 
 // Forgets the queued messages of a window that is going away.
 void DropMessages(HWND hwnd);
+
+// A point of the SDL window's pixels in the window's client area, and back:
+// the same but while a display mode is in force (see Win32SetDisplayMode).
+POINT ClientFromWindowPixels(HWND hwnd, int x, int y);
+POINT WindowPixelsFromClient(HWND hwnd, int x, int y);
+bool InDisplayMode(HWND hwnd);
+// Brings the SDL window in line with the record: frame, position, size,
+// z-order, or the whole display while a display mode is in force.
+void PlaceWindow(HWND hwnd);
+void CoverDisplay(HWND hwnd);
+// True when the window manager had the window in full screen.
+bool UncoverDisplay(HWND hwnd);
 
 bool VideoReady();
 bool EnsureVideo();

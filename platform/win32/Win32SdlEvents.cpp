@@ -7,8 +7,10 @@
 namespace
 {
 
-void MouseMoved(HWND hwnd, int x, int y)
+void MouseMoved(HWND hwnd, int windowX, int windowY)
 {
+    const POINT client = win32::ClientFromWindowPixels(hwnd, windowX, windowY);
+    const int x = client.x, y = client.y;
     win32::NoteCursor(hwnd->rect.left + x, hwnd->rect.top + y);
     const bool inside =
         x >= 0 && y >= 0 && x < hwnd->rect.right - hwnd->rect.left && y < hwnd->rect.bottom - hwnd->rect.top;
@@ -48,6 +50,10 @@ void WindowEvent(HWND hwnd, const SDL_WindowEvent& e)
         PostMessageA(hwnd, WM_PAINT, 0, 0);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // In a display mode the window covers the display, and its client
+        // area keeps the mode's size.
+        if (win32::InDisplayMode(hwnd))
+            break;
         if (e.data1 != width || e.data2 != height)
         {
             hwnd->rect.right = hwnd->rect.left + e.data1;
@@ -56,6 +62,8 @@ void WindowEvent(HWND hwnd, const SDL_WindowEvent& e)
         }
         break;
     case SDL_WINDOWEVENT_MOVED:
+        if (win32::InDisplayMode(hwnd))
+            break;
         hwnd->rect = {e.data1, e.data2, e.data1 + width, e.data2 + height};
         break;
     case SDL_WINDOWEVENT_LEAVE:
@@ -95,8 +103,9 @@ void Translate(const SDL_Event& e)
                                : e.button.button == SDL_BUTTON_RIGHT  ? 1
                                : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                       : -1;
-            win32::NoteCursor(hwnd->rect.left + e.button.x, hwnd->rect.top + e.button.y);
-            win32::MouseButton(hwnd, button, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
+            const POINT at = win32::ClientFromWindowPixels(hwnd, e.button.x, e.button.y);
+            win32::NoteCursor(hwnd->rect.left + at.x, hwnd->rect.top + at.y);
+            win32::MouseButton(hwnd, button, e.type == SDL_MOUSEBUTTONDOWN, at.x, at.y);
         }
         break;
     case SDL_MOUSEWHEEL:
@@ -107,8 +116,9 @@ void Translate(const SDL_Event& e)
                 notches = -notches;
             const int delta = notches * WHEEL_DELTA;
             // The wheel message carries screen coordinates.
-            const int x = hwnd->rect.left + e.wheel.mouseX;
-            const int y = hwnd->rect.top + e.wheel.mouseY;
+            const POINT at = win32::ClientFromWindowPixels(hwnd, e.wheel.mouseX, e.wheel.mouseY);
+            const int x = hwnd->rect.left + at.x;
+            const int y = hwnd->rect.top + at.y;
             PostMessageA(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(win32::MouseKeyFlags(), delta), MAKELPARAM(x, y));
         }
         break;

@@ -86,21 +86,37 @@ LONG Height(const RECT& r)
     return r.bottom - r.top;
 }
 
-// Brings the SDL window in line with the record: frame, position, size, z-order.
-void ApplyPlacement(HWND hwnd)
-{
-    if (!hwnd->sdl)
-        return;
-    SDL_SetWindowBordered(hwnd->sdl, (hwnd->style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowAlwaysOnTop(hwnd->sdl, (hwnd->exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowPosition(hwnd->sdl, hwnd->rect.left, hwnd->rect.top);
-    SDL_SetWindowSize(hwnd->sdl, std::max<LONG>(1, Width(hwnd->rect)), std::max<LONG>(1, Height(hwnd->rect)));
-}
-
 } // namespace
 
 namespace win32
 {
+
+void PlaceWindow(HWND hwnd)
+{
+    if (!hwnd->sdl)
+        return;
+    if (InDisplayMode(hwnd))
+    {
+        CoverDisplay(hwnd);
+        return;
+    }
+    UncoverDisplay(hwnd);
+    SDL_SetWindowBordered(hwnd->sdl, (hwnd->style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowAlwaysOnTop(hwnd->sdl, (hwnd->exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+    // Only what differs is asked for: a window manager puts a window that
+    // leaves full screen back where it was, and a move asked for while the
+    // frame it adds is still on its way would land the window a frame's
+    // width off that place.
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(hwnd->sdl, &x, &y);
+    SDL_GetWindowSize(hwnd->sdl, &width, &height);
+    if (x != hwnd->rect.left || y != hwnd->rect.top)
+        SDL_SetWindowPosition(hwnd->sdl, hwnd->rect.left, hwnd->rect.top);
+    const int wantWidth = std::max<LONG>(1, Width(hwnd->rect)),
+              wantHeight = std::max<LONG>(1, Height(hwnd->rect));
+    if (width != wantWidth || height != wantHeight)
+        SDL_SetWindowSize(hwnd->sdl, wantWidth, wantHeight);
+}
 
 const std::vector<HWND>& Windows()
 {
@@ -552,7 +568,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         hwnd->rect.right = hwnd->rect.left + width;
         hwnd->rect.bottom = hwnd->rect.top + height;
     }
-    ApplyPlacement(hwnd);
+    win32::PlaceWindow(hwnd);
     if (flags & SWP_SHOWWINDOW)
         ShowWindow(hwnd, SW_SHOW);
     if (flags & SWP_HIDEWINDOW)

@@ -155,6 +155,20 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 // icon is only remembered. The application icon exists.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 
+// A full-screen device's display mode, set by the Direct3D layer. Windows
+// gives the display the mode's size and the window covers it. Here the
+// display keeps its own size: the window covers the whole display, the
+// picture is fitted into it with its aspect kept (bars where the aspects
+// differ), and the window's client area, mouse positions included, stays in
+// the mode's pixels. A size of 0 gives the display back to the desktop and
+// the window its own place. FALSE for a handle that is no window.
+BOOL Win32SetDisplayMode(HWND hwnd, int width, int height);
+
+// Where a picture of width x height goes in an area of areaWidth x
+// areaHeight: as large as fits with its aspect kept, centred. Empty when
+// either has no size.
+RECT Win32FitPicture(int areaWidth, int areaHeight, int width, int height);
+
 // Test seam: while set, new windows are detached (no SDL window).
 void Win32SetDetachedWindows(bool detached);
 
