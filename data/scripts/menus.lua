@@ -124,8 +124,8 @@ function OptionsScreen:Load()
     fieldBack:SetIgnoresMouse(true)
     self:Add(fieldBack)
     -- What a name may hold: the field takes nothing else, and a key it
-    -- refuses lights the line up for a moment (a letter with an accent, which
-    -- no key of the engine's brings, is refused as well).
+    -- refuses lights the line up until the name changes (a letter with an
+    -- accent, which no key of the engine's brings, is refused as well).
     self.nameHint = Label("lblNameHint", Fonts.controls, Text("OPTIONS_NAME_HINT"), Layout.nameField.x,
                           Layout.nameField.y + 32, 5)
     FitLabelToText(self.nameHint, Fonts.controls, 1.8)
@@ -191,24 +191,14 @@ function OptionsScreen:onKeyDown(key)
         return true
     end
     local name = self.nameField:GetText()
-    if name == self.typedName and not TypesNothing(key) then
+    if name ~= self.typedName then
+        self:DimNameHint()
+    elseif not TypesNothing(key) then
         Log("the name field refused a character")
         self.nameHint:SetTextColor(255, 255, 110, 100)
-        self.hintTime = 1.5
     end
     self.typedName = name
     return false
-end
-
-function OptionsScreen:onUpdate(dt)
-    RevealCaptions(self)
-    if self.hintTime then
-        self.hintTime = self.hintTime - dt
-        if self.hintTime <= 0 then
-            self.hintTime = nil
-            self:DimNameHint()
-        end
-    end
 end
 
 function OptionsScreen:OnMusic(slider)
