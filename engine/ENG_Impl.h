@@ -256,6 +256,7 @@ public:
     void GfxSetWindowed(bool value);
     void GfxFpsChanging(int oldValue, int newValue);
     void GfxSamplerStatesChanged();
+    void SetFirstStageFilter(bool nearest);
     void SetBatchNearest(bool nearest);
     bool GfxSaveSnapshot(const char* path);
 

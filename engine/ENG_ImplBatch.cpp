@@ -161,16 +161,21 @@ bool MapsTexelsToPixels(const engVertex* v, int w, int h)
 
 } // namespace
 
-// The first stage's filter for the batch about to be queued: the nearest
+// The first stage's magnification and minification filter: the nearest
 // texel, or what the engine's texture filter asks for.
-void ENG_Impl::SetBatchNearest(bool nearest)
+void ENG_Impl::SetFirstStageFilter(bool nearest)
 {
-    if (nearest == batchNearest)
-        return;
     batchNearest = nearest;
     const DWORD filter = textureFilter && !nearest ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     SetStageState(device, 0, D3DTSS_MAGFILTER, filter);
     SetStageState(device, 0, D3DTSS_MINFILTER, filter);
+}
+
+// The filter for the batch about to be queued.
+void ENG_Impl::SetBatchNearest(bool nearest)
+{
+    if (nearest != batchNearest)
+        SetFirstStageFilter(nearest);
 }
 
 void ENG_Impl::SetBlendMode(int blend)

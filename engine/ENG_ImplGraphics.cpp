@@ -443,11 +443,8 @@ void ENG_Impl::GfxSamplerStatesChanged()
     if (!device)
         return;
     FlushBatch(false);
-    batchNearest = false;
-    const DWORD filter = textureFilter ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+    SetFirstStageFilter(false);
     const DWORD address = textureClamp ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
-    device->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
-    device->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
     device->SetTextureStageState(0, D3DTSS_ADDRESSU, address);
     device->SetTextureStageState(0, D3DTSS_ADDRESSV, address);
 }
