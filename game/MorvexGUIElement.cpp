@@ -7,7 +7,7 @@
 #include "framework/ui/Cursor.h"
 #include "game/Event.h"
 #include "game/GUIEffect.h"
-#include "render/EngineStandIn.h"
+#include "render/EngineBorrow.h"
 #include "render/Sprite.h"
 
 namespace
@@ -39,18 +39,8 @@ void RenderSpriteOverRect(pr::Sprite* sprite, const ph::Rect& rect, uint32_t col
     sprite->GetLocalQuad(&quad);
     const float left = rect.origin.x, top = rect.origin.y;
     const float right = left + rect.size.x, bottom = top + rect.size.y;
-    const float corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-    for (int i = 0; i < 4; ++i)
-    {
-        quad.v[i].x = corners[i][0];
-        quad.v[i].y = corners[i][1];
-        quad.v[i].col = colour;
-    }
-    ENG* engine = engCreate();
-    if (ENG* target = pr::CallTarget(engine))
-        target->Gfx_RenderMaskedQuad(&quad);
-    if (engine)
-        engine->Release();
+    const ph::Vector<float> corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    pr::DrawQuadAt(quad, corners, colour);
 }
 
 MorvexGUIElement::MorvexGUIElement() : m_suspended(false) {}

@@ -3,6 +3,7 @@
 #include "engine/ENG.h"
 #include "foundation/EngineContext.h"
 #include "render/ClipRect.h"
+#include "render/EngineBorrow.h"
 #include "render/EngineStandIn.h"
 
 namespace pr
@@ -27,20 +28,16 @@ void RenderContext::SetClipRect(const ph::Rect_t<int>& rect)
 {
     const ClipRect r =
         ScaleClipRect(rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), m_scaleX, m_scaleY);
-    ENG* engine = engCreate();
-    if (!engine)
-        return;
-    CallTarget(engine)->Gfx_SetClipping(r.x, r.y, r.width, r.height);
-    engine->Release();
+    EngineBorrow engine;
+    if (engine)
+        engine->Gfx_SetClipping(r.x, r.y, r.width, r.height);
 }
 
 void RenderContext::ResetClipRect()
 {
-    ENG* engine = engCreate();
-    if (!engine)
-        return;
-    CallTarget(engine)->Gfx_SetClipping(0, 0, 0, 0);
-    engine->Release();
+    EngineBorrow engine;
+    if (engine)
+        engine->Gfx_SetClipping(0, 0, 0, 0);
 }
 
 } // namespace pr

@@ -2,6 +2,7 @@
 
 #include "engine/ENG.h"
 #include "foundation/EngineContext.h"
+#include "render/EngineBorrow.h"
 #include "render/EngineStandIn.h"
 #include "render/ResourceCache.h"
 #include "render/ScaledAlpha.h"
@@ -248,11 +249,9 @@ void FillRect(const ph::Rect& rect, uint32_t colour)
     for (engVertex& v : quad.v)
         v.col = colour;
     quad.blend = kFillBlend;
-    ENG* engine = engCreate();
-    if (ENG* target = CallTarget(engine))
-        target->Gfx_RenderMaskedQuad(&quad);
+    EngineBorrow engine;
     if (engine)
-        engine->Release();
+        engine->Gfx_RenderMaskedQuad(&quad);
 }
 
 } // namespace pr

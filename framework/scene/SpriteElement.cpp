@@ -2,7 +2,7 @@
 
 #include "engine/ENG.h"
 #include "render/Animation.h"
-#include "render/EngineStandIn.h"
+#include "render/EngineBorrow.h"
 #include "render/ScaledAlpha.h"
 
 #include <cmath>
@@ -56,17 +56,7 @@ void SpriteElement::RenderSelf()
 
     engQuad quad;
     m_animation->GetLocalQuad(&quad);
-    for (int i = 0; i < 4; ++i)
-    {
-        quad.v[i].x = m_corners[i].x;
-        quad.v[i].y = m_corners[i].y;
-        quad.v[i].col = colour;
-    }
-    ENG* engine = engCreate();
-    if (ENG* target = pr::CallTarget(engine))
-        target->Gfx_RenderMaskedQuad(&quad);
-    if (engine)
-        engine->Release();
+    pr::DrawQuadAt(quad, m_corners, colour);
 }
 
 bool SpriteElement::HitTest(ph::Vector<float> point)

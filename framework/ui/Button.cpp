@@ -3,6 +3,7 @@
 #include "engine/ENG.h"
 #include "foundation/Log.h"
 #include "framework/ui/TextField.h"
+#include "render/EngineBorrow.h"
 #include "render/ScaledAlpha.h"
 #include "render/Texture.h"
 
@@ -130,15 +131,7 @@ void Button::RenderSelf()
         const uint32_t colour = pr::ScaledAlpha(0xFFFFFFFFu, GetWorldOpacity());
         engQuad quad;
         m_texture->GetLocalQuad(&quad);
-        for (int i = 0; i < 4; ++i)
-        {
-            quad.v[i].x = m_corners[i].x;
-            quad.v[i].y = m_corners[i].y;
-            quad.v[i].col = colour;
-        }
-        ControlEngine engine;
-        if (engine)
-            engine->Gfx_RenderMaskedQuad(&quad);
+        pr::DrawQuadAt(quad, m_corners, colour);
     }
     EndClip();
 }

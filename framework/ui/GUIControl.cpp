@@ -3,7 +3,7 @@
 #include "engine/ENG.h"
 #include "foundation/EngineContext.h"
 #include "framework/media/AudioManager.h"
-#include "render/EngineStandIn.h"
+#include "render/EngineBorrow.h"
 #include "render/RenderContext.h"
 
 namespace wf
@@ -31,14 +31,6 @@ ControlHost* ControlHost::Get()
 void ControlHost::Set(ControlHost* host)
 {
     g_controlHost = host;
-}
-
-ControlEngine::ControlEngine() : m_engine(engCreate()), m_target(pr::CallTarget(m_engine)) {}
-
-ControlEngine::~ControlEngine()
-{
-    if (m_engine)
-        m_engine->Release();
 }
 
 GUIControl::GUIControl() : m_state(StateEnabled), m_tag(-1), m_keyEquivalent(-1) {}
@@ -75,7 +67,7 @@ bool GUIControl::Update(float dt)
     ph::Pointer<GUIControl> keepSelf(this);
     if (m_keyEquivalent > 0)
     {
-        ControlEngine engine;
+        pr::EngineBorrow engine;
         if (engine && engine->Input_KeyDown(m_keyEquivalent))
             PerformClick();
     }

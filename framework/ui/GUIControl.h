@@ -39,24 +39,6 @@ public:
     static void Set(ControlHost* host);
 };
 
-// The engine core for one call: the real one, or the renderer's stand-in when
-// a test installed one. Empty when no engine could be made.
-class ControlEngine
-{
-public:
-    ControlEngine();
-    ~ControlEngine();
-    ControlEngine(const ControlEngine&) = delete;
-    ControlEngine& operator=(const ControlEngine&) = delete;
-
-    explicit operator bool() const { return m_target != nullptr; }
-    ENG* operator->() const { return m_target; }
-
-private:
-    ENG* m_engine;
-    ENG* m_target;
-};
-
 class GUIControl : public Element, public pr::RenderClipper
 {
 public:

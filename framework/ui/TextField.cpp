@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
 #include "framework/shell/NotificationCenter.h"
+#include "render/EngineBorrow.h"
 #include "render/Font.h"
 #include "render/ResourceCache.h"
 #include "render/ScaledAlpha.h"
@@ -99,7 +100,7 @@ bool TextField::Update(float dt)
     const bool alive = GUIControl::Update(dt);
     if (!IsEditable())
         return true;
-    ControlEngine engine;
+    pr::EngineBorrow engine;
     if (engine)
         Type(engine->Input_GetChar());
     return alive;
