@@ -19,6 +19,8 @@
 #include "render/Font.h"
 #include "render/ResourceCache.h"
 
+#include <algorithm>
+#include <climits>
 #include <exception>
 
 namespace
@@ -42,20 +44,62 @@ const char* const kMainScript = "data/scripts/main.lua";
 const char* const kPlayURLFile = "play.url";
 const char* const kAddressKey = "URL=";
 
-// [SYSTEM] key of the ini file as a window size. A value that is not a
-// positive number would give a scale of 0 or below, and the shell's check of
-// the resolution would divide by it: it is taken as absent.
-int ReadScreenSize(ENG* eng, const char* key, int fallback)
+const int kFallbackWidth = 1280;
+const int kFallbackHeight = 720;
+
+// One [SYSTEM] key of the ini file as a window size: 0 when it is not a
+// positive number, which is kept in `text`.
+struct ScreenSizeValue
+{
+    const char* key;
+    int size;
+    ph::string text;
+};
+
+ScreenSizeValue ReadScreenSize(ENG* eng, const char* key, int absent)
 {
     if (!eng)
-        return fallback;
-    const int size = eng->Ini_GetInt("SYSTEM", key, fallback);
+        return {key, absent, ""};
+    const int size = eng->Ini_GetInt("SYSTEM", key, absent);
     if (size > 0)
-        return size;
+        return {key, size, ""};
     const char* text = eng->Ini_GetString("SYSTEM", key, "");
-    LOG(1) << "app.ini: " << key << " \"" << (text ? text : "") << "\" is not a positive number, " << fallback
-           << " is used";
-    return fallback;
+    return {key, 0, text ? text : ""};
+}
+
+// `other` scaled by sideUnits / otherUnits (the logical screen's shape), to
+// the nearest pixel.
+int InShape(int other, int sideUnits, int otherUnits)
+{
+    const long long side = (static_cast<long long>(other) * sideUnits * 2 + otherUnits) / (2LL * otherUnits);
+    return static_cast<int>(std::min<long long>(side, INT_MAX));
+}
+
+// The window's size from app.ini. A value that is not a positive number
+// would give a scale of 0 or below, and the shell's check of the resolution
+// would divide by it. It is made from the other value at the logical
+// screen's shape; with neither, the window is 1280x720: the logical size
+// itself would cover a desktop of that size and force full screen, blaming
+// the screen. Each such value is warned about with the size the window gets.
+void ReadWindowSize(ENG* eng, int* width, int* height)
+{
+    const ScreenSizeValue values[] = {ReadScreenSize(eng, "Screen_width", kLogicalWidth),
+                                      ReadScreenSize(eng, "Screen_height", kLogicalHeight)};
+    *width = values[0].size;
+    *height = values[1].size;
+    if (*width == 0 && *height == 0)
+    {
+        *width = kFallbackWidth;
+        *height = kFallbackHeight;
+    }
+    else if (*width == 0)
+        *width = InShape(*height, kLogicalWidth, kLogicalHeight);
+    else if (*height == 0)
+        *height = InShape(*width, kLogicalHeight, kLogicalWidth);
+    for (const ScreenSizeValue& value : values)
+        if (value.size == 0)
+            LOG(1) << "app.ini: " << value.key << " \"" << value.text
+                   << "\" is not a positive number: the window is " << *width << "x" << *height;
 }
 
 } // namespace
@@ -118,8 +162,8 @@ MorvexApp::MorvexApp() : m_gameFlags(0), m_cursorHost(new AppCursorHost(this))
         lua_setglobal(L, "_START_WITH_LOGO");
     }
 
-    const int width = ReadScreenSize(eng, "Screen_width", kLogicalWidth);
-    const int height = ReadScreenSize(eng, "Screen_height", kLogicalHeight);
+    int width = 0, height = 0;
+    ReadWindowSize(eng, &width, &height);
     SetScreenSize(width, height);
     // Scripts and layouts always work in 1920x1080; the window is scaled to fit.
     if (width != kLogicalWidth || height != kLogicalHeight)

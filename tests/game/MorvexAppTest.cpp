@@ -188,10 +188,12 @@ TEST_F(MorvexAppTest, WithoutSettingsTheGameKeepsItsTitleAndTheFullLogicalSize)
     EXPECT_FALSE(app->IsStarted());
 }
 
-// A window size that is not a positive number is taken as absent, with a
-// warning that names the key and the value: the window is then centred and
-// scaled as for a size that is given.
-TEST_F(MorvexAppTest, AWindowSizeThatIsNotAPositiveNumberIsTakenAsAbsent)
+// A window size that is not a positive number is made from the other at the
+// logical screen's shape, or with neither is 1280x720 (not the logical size,
+// which covers this 1920x1080 desktop and would force full screen), with a
+// warning that names the key, the value and the size used: the window is
+// then centred and scaled as for a size that is given.
+TEST_F(MorvexAppTest, AWindowSizeThatIsNotAPositiveNumberIsMadeFromTheOther)
 {
     struct Case
     {
@@ -201,22 +203,21 @@ TEST_F(MorvexAppTest, AWindowSizeThatIsNotAPositiveNumberIsTakenAsAbsent)
     };
     const std::vector<Case> cases = {
         {"Screen_width=0\nScreen_height=720\n",
-         1920,
-         720,
-         {"app.ini: Screen_width \"0\" is not a positive number, 1920 is used"}},
-        {"Screen_width=1280\nScreen_height=-720\n",
          1280,
-         1080,
-         {"app.ini: Screen_height \"-720\" is not a positive number, 1080 is used"}},
+         720,
+         {"app.ini: Screen_width \"0\" is not a positive number: the window is 1280x720"}},
+        {"Screen_width=1600\nScreen_height=-720\n",
+         1600,
+         900,
+         {"app.ini: Screen_height \"-720\" is not a positive number: the window is 1600x900"}},
         {"Screen_width=wide\nScreen_height=tall\n",
-         1920,
-         1080,
-         {"app.ini: Screen_width \"wide\" is not a positive number, 1920 is used",
-          "app.ini: Screen_height \"tall\" is not a positive number, 1080 is used"}},
+         1280,
+         720,
+         {"app.ini: Screen_width \"wide\" is not a positive number: the window is 1280x720",
+          "app.ini: Screen_height \"tall\" is not a positive number: the window is 1280x720"}},
         {"Screen_width=1280\nScreen_height=720\n", 1280, 720, {}},
     };
-    adapter.modes.push_back({1920, 720, 60, D3DFMT_X8R8G8B8});
-    adapter.modes.push_back({1280, 1080, 60, D3DFMT_X8R8G8B8});
+    adapter.modes.push_back({1600, 900, 60, D3DFMT_X8R8G8B8});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.sizes);
