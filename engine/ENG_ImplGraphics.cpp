@@ -188,9 +188,20 @@ bool ENG_Impl::GfxInit()
             return false;
     }
 
-    windowedRect.right = windowedRect.left + screenWidth + 2 * GetSystemMetrics(SM_CXDLGFRAME);
-    windowedRect.bottom = windowedRect.top + screenHeight + 2 * GetSystemMetrics(SM_CYDLGFRAME) +
-                          GetSystemMetrics(SM_CYCAPTION);
+    const int windowWidth = screenWidth + 2 * GetSystemMetrics(SM_CXDLGFRAME);
+    const int windowHeight =
+        screenHeight + 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
+    // A size no mode has became the nearest mode's (a size below the
+    // smallest mode, that mode's): the window is centred at the size made,
+    // not left where the size asked for would have been centred.
+    if (!parentWindow && (windowedRect.right - windowedRect.left != windowWidth ||
+                          windowedRect.bottom - windowedRect.top != windowHeight))
+    {
+        windowedRect.left = (GetSystemMetrics(SM_CXSCREEN) - windowWidth) / 2;
+        windowedRect.top = (GetSystemMetrics(SM_CYSCREEN) - windowHeight) / 2;
+    }
+    windowedRect.right = windowedRect.left + windowWidth;
+    windowedRect.bottom = windowedRect.top + windowHeight;
     fullscreenRect = {0, 0, screenWidth, screenHeight};
 
     FillPresentParams(fullscreenPresentParams, false, screenWidth, screenHeight, fullscreenFormat, vsync,

@@ -114,6 +114,8 @@ void ApplicationWin32::CheckResolution()
         return;
     LOG(2) << "requested resolution not supported. Was " << m_screenWidth << " " << m_screenHeight;
     LOG(2) << "current resolution is " << width << " " << height;
+    LOG(1) << "The window cannot be " << m_screenWidth << "x" << m_screenHeight << ": it is " << width << "x"
+           << height << ", the picture scaled to it";
     if (m_screenWidth > 0 && m_screenHeight > 0)
     {
         m_xScale *= static_cast<float>(width) / static_cast<float>(m_screenWidth);

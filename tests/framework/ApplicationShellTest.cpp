@@ -188,6 +188,21 @@ TEST_F(ApplicationShell, UnsupportedResolutionScalesOntoTheSizeTheDeviceGot)
     EXPECT_EQ(shell->GetScreenHeight(), 600);
 }
 
+// A size below the smallest mode gets that mode, and the window is centred at
+// the size made (on the 1920x1080 screen of detached windows).
+TEST_F(ApplicationShell, ASizeNoModeHasIsCentredAtTheSizeMadeAndSaidSo)
+{
+    shell->SetScreenSize(100, 100);
+    ASSERT_TRUE(Init());
+    EXPECT_TRUE(Logged("WARN : The window cannot be 100x100: it is 640x480, the picture scaled to it"));
+    RECT r;
+    ASSERT_TRUE(GetWindowRect(hwnd, &r));
+    EXPECT_EQ(r.left, (1920 - 640) / 2);
+    EXPECT_EQ(r.top, (1080 - 480) / 2);
+    EXPECT_EQ(r.right - r.left, 640);
+    EXPECT_EQ(r.bottom - r.top, 480);
+}
+
 TEST_F(ApplicationShell, ClassAlreadyTakenFailsTheStartUp)
 {
     WNDCLASSA wc = {};
