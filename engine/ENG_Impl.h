@@ -198,10 +198,38 @@ public:
     void SetupWindowStyle();
     uint32_t DoFramePacing(uint32_t measured, engPacingState* record, uint32_t fixed);
 
-    // The steps of the window start-up, shared by the engine's own start-up
-    // and the application shell's, each road with its own window procedure
-    // and its own failure lines.
+    // The one start-up of the engine's window, taken by the application
+    // shell's start-up (with its window procedure and the application's title)
+    // and by the engine's own (WindowProc and `title`).
     static constexpr const char* kWindowClass = "ENG__WNDCLASS";
+    // How far StartWindow goes: the window and input only (for tests that
+    // need no device), or the device and the frame clock too.
+    enum class StartSteps
+    {
+        Window,
+        WindowAndDevice
+    };
+    enum class StartFailure
+    {
+        None,
+        WindowClass, // "Can't register window class"
+        Window,      // "Can't create window"
+        Device       // the engine has been shut down
+    };
+    // In order: the window class with `procedure`, the window rectangles,
+    // the window (painted black, shown, given to the engine), 1 ms timer
+    // resolution, the random seed 0, the power status and input; with the
+    // device also the device, black once more and the frame clock from now.
+    // A failed class or window leaves no class registered; a failed device
+    // shuts the engine down (the device posts its own error). A failed class
+    // or window is told by the caller: each road logs it its own way.
+    StartFailure StartWindow(HMODULE module, WNDPROC procedure, const std::string& windowTitle,
+                             StartSteps steps);
+    // The failure's line, as both roads log it; empty for None and Device.
+    static const char* StartFailureText(StartFailure failure);
+    // The start-up banner's lines about the machine: the local date and time,
+    // the system's version and the memory.
+    static std::vector<std::string> SystemLines();
     // Registers kWindowClass for the module with the given window procedure.
     bool RegisterWindowClass(HMODULE module, WNDPROC procedure);
     void UnregisterWindowClass(HMODULE module);
@@ -214,15 +242,17 @@ public:
     void StartTimingAndPower();
     // The frame clock from now: time 0, the counters and the loop depth 0.
     void ResetClock();
-    // The first half of the engine's own start-up: window class, window,
-    // timer, power status and input, everything but the device and sound.
+    // The engine's own start-up up to input, with no device: StartWindow with
+    // WindowProc and `title`, a failure posted as the engine's error.
     bool OpenWindow();
     // The engine's own window procedure; the shell installs its own instead.
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
-    // The messages that both window procedures handle alike: creation and
-    // destruction, the cursor, key releases and the mouse buttons and wheel.
-    // True, with the procedure's answer in `answer`, when msg is one of them.
-    bool HandleCommonMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& answer);
+    // The head of both window procedures. Answers the engine when the message
+    // is left to the procedure; null, with the answer in `answer`, when it was
+    // answered here: by the default procedure while there is no engine, or as
+    // both procedures handle it alike (creation and destruction, the cursor,
+    // key releases and the mouse buttons and wheel).
+    static ENG_Impl* HandleCommonMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& answer);
     // Queues a key press: the virtual key, the scan code (bits 16-23 of
     // lparam), the repeat flag when the key was already down (bit 30), and no
     // position.
@@ -380,6 +410,8 @@ public:
     bool quitReceived = false;
 
 private:
+    // The shared messages of HandleCommonMessage; true when msg is one.
+    bool AnswerCommonMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& answer);
     bool RunFrame();
     void LeaveLoop();
     bool FindNext(bool folders);

@@ -7,6 +7,10 @@
 #include "platform/win32/Win32Time.h"
 #include "platform/win32/Win32Window.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -167,60 +171,105 @@ uint32_t ENG_Impl::DoFramePacing(uint32_t measured, engPacingState* record, uint
     return g > static_cast<int>(fixed) ? static_cast<uint32_t>(g - static_cast<int>(fixed)) : 0;
 }
 
-bool ENG_Impl::System_Initiate()
+std::vector<std::string> ENG_Impl::SystemLines()
 {
-    LogInfo("ENG Started..");
-    LogInfo("ENG version: %X.%X", 1, 0x80);
+    char line[128];
+    std::vector<std::string> lines;
     SYSTEMTIME now;
     GetLocalTime(&now);
-    LogInfo("Date: %02d.%02d.%d, %02d:%02d:%02d\n", now.wDay, now.wMonth, now.wYear, now.wHour, now.wMinute,
-            now.wSecond);
-    char exe[4096];
-    const DWORD exeLength = GetModuleFileNameA(nullptr, exe, sizeof exe);
-    LogInfo("Application: %s", exeLength ? exe : "");
+    std::snprintf(line, sizeof line, "Date: %02d.%02d.%d, %02d:%02d:%02d", now.wDay, now.wMonth, now.wYear,
+                  now.wHour, now.wMinute, now.wSecond);
+    lines.push_back(line);
     OSVERSIONINFOA os = {};
     os.dwOSVersionInfoSize = sizeof os;
     GetVersionExA(&os);
-    LogInfo("OS: Windows %ld.%ld.%ld", static_cast<long>(os.dwMajorVersion),
-            static_cast<long>(os.dwMinorVersion), static_cast<long>(os.dwBuildNumber));
+    std::snprintf(line, sizeof line, "OS: Windows %ld.%ld.%ld", static_cast<long>(os.dwMajorVersion),
+                  static_cast<long>(os.dwMinorVersion), static_cast<long>(os.dwBuildNumber));
+    lines.push_back(line);
     MEMORYSTATUS memory;
     GlobalMemoryStatus(&memory);
-    LogInfo("Memory: %ldK total, %ldK free\n", static_cast<long>(memory.dwTotalPhys / 1024),
-            static_cast<long>(memory.dwAvailPhys / 1024));
-    if (!OpenWindow())
+    std::snprintf(line, sizeof line, "Memory: %ldK total, %ldK free",
+                  static_cast<long>(memory.dwTotalPhys / 1024), static_cast<long>(memory.dwAvailPhys / 1024));
+    lines.push_back(line);
+    return lines;
+}
+
+bool ENG_Impl::System_Initiate()
+{
+    // The engine's own banner: its name and version, then the machine, with
+    // the application's file between the date and the system.
+    const std::vector<std::string> system = SystemLines();
+    LogInfo("ENG Started..");
+    LogInfo("ENG version: %X.%X", 1, 0x80);
+    LogInfo("%s\n", system[0].c_str());
+    char exe[4096];
+    const DWORD exeLength = GetModuleFileNameA(nullptr, exe, sizeof exe);
+    LogInfo("Application: %s", exeLength ? exe : "");
+    LogInfo("%s", system[1].c_str());
+    LogInfo("%s\n", system[2].c_str());
+    const StartFailure failure =
+        StartWindow(instance, &ENG_Impl::WindowProc, title, StartSteps::WindowAndDevice);
+    if (failure == StartFailure::WindowClass || failure == StartFailure::Window)
+        PostError(StartFailureText(failure));
+    if (failure != StartFailure::None)
         return false;
-    if (!GfxInit())
-    {
-        System_Shutdown();
-        return false;
-    }
     SoundInit();
-    ResetClock();
     return true;
 }
 
 bool ENG_Impl::OpenWindow()
 {
-    if (!RegisterWindowClass(instance, &ENG_Impl::WindowProc))
-    {
-        PostError("Can't register window class");
-        return false;
-    }
+    const StartFailure failure = StartWindow(instance, &ENG_Impl::WindowProc, title, StartSteps::Window);
+    if (failure != StartFailure::None)
+        PostError(StartFailureText(failure));
+    return failure == StartFailure::None;
+}
+
+ENG_Impl::StartFailure ENG_Impl::StartWindow(HMODULE module, WNDPROC procedure,
+                                             const std::string& windowTitle, StartSteps steps)
+{
+    if (!RegisterWindowClass(module, procedure))
+        return StartFailure::WindowClass;
     ComputeWindowGeometry();
-    HWND hwnd = CreateEngineWindow(instance, title);
+    HWND hwnd = CreateEngineWindow(module, windowTitle);
     if (!hwnd)
     {
-        PostError("Can't create window");
-        UnregisterWindowClass(instance);
-        return false;
+        // A later start-up must be able to register the class again.
+        UnregisterWindowClass(module);
+        return StartFailure::Window;
     }
+    PaintBlack(hwnd);
+    ShowWindow(hwnd, SW_SHOW);
     window = hwnd;
-    ShowWindow(window, SW_SHOW);
 
     StartTimingAndPower();
     InputInit();
-    frameStart = fpsStart = timeGetTime();
-    return true;
+    if (steps == StartSteps::Window)
+    {
+        frameStart = fpsStart = timeGetTime();
+        return StartFailure::None;
+    }
+    if (!GfxInit())
+    {
+        System_Shutdown();
+        return StartFailure::Device;
+    }
+    PaintBlack(window);
+    ResetClock();
+    return StartFailure::None;
+}
+
+const char* ENG_Impl::StartFailureText(StartFailure failure)
+{
+    switch (failure)
+    {
+    case StartFailure::WindowClass:
+        return "Can't register window class";
+    case StartFailure::Window:
+        return "Can't create window";
+    default:
+        return "";
+    }
 }
 
 void ENG_Impl::StartTimingAndPower()

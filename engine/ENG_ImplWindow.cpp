@@ -175,7 +175,18 @@ void ENG_Impl::QueueKeyDown(WPARAM key, LPARAM lparam)
                (lparam & (static_cast<LPARAM>(1) << 30)) ? ENG_EVENTFLAG_REPEAT : 0, -1, -1);
 }
 
-bool ENG_Impl::HandleCommonMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& answer)
+ENG_Impl* ENG_Impl::HandleCommonMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& answer)
+{
+    ENG_Impl* eng = EngineContext::engineInstance;
+    if (!eng)
+    {
+        answer = DefWindowProcA(hwnd, msg, wparam, lparam);
+        return nullptr;
+    }
+    return eng->AnswerCommonMessage(hwnd, msg, wparam, lparam, answer) ? nullptr : eng;
+}
+
+bool ENG_Impl::AnswerCommonMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& answer)
 {
     const int x = GET_X_LPARAM(lparam);
     const int y = GET_Y_LPARAM(lparam);
@@ -224,11 +235,9 @@ bool ENG_Impl::HandleCommonMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lp
 
 LRESULT CALLBACK ENG_Impl::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 {
-    ENG_Impl* eng = EngineContext::engineInstance;
-    if (!eng)
-        return DefWindowProcA(hwnd, msg, wparam, lparam);
     LRESULT answer = 0;
-    if (eng->HandleCommonMessage(hwnd, msg, wparam, lparam, answer))
+    ENG_Impl* eng = HandleCommonMessage(hwnd, msg, wparam, lparam, answer);
+    if (!eng)
         return answer;
     switch (msg)
     {

@@ -1,39 +1,16 @@
-// The shell's life cycle and the engine start-up it performs in place of the
-// engine's own: window class, window, timer, power status, input, device.
+// The shell's life cycle and its start-up of the engine: the banner, then the
+// engine's one window start-up with the shell's window procedure, then the
+// resolution the device settled on.
 #include "framework/shell/ApplicationWin32.h"
 
 #include "engine/ENG_Impl.h"
 #include "foundation/EngineContext.h"
 #include "foundation/Log.h"
-#include "foundation/StringHelpers.h"
 #include "platform/win32/Win32Messages.h"
-#include "platform/win32/Win32System.h"
-#include "platform/win32/Win32Time.h"
 #include "platform/win32/Win32Window.h"
 
 namespace wf
 {
-namespace
-{
-
-void LogSystem()
-{
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    LOG(2) << ph::Format("Date: %02d.%02d.%d, %02d:%02d:%02d", now.wDay, now.wMonth, now.wYear, now.wHour,
-                         now.wMinute, now.wSecond);
-    OSVERSIONINFOA os = {};
-    os.dwOSVersionInfoSize = sizeof os;
-    GetVersionExA(&os);
-    LOG(2) << ph::Format("OS: Windows %ld.%ld.%ld", static_cast<long>(os.dwMajorVersion),
-                         static_cast<long>(os.dwMinorVersion), static_cast<long>(os.dwBuildNumber));
-    MEMORYSTATUS memory;
-    GlobalMemoryStatus(&memory);
-    LOG(2) << ph::Format("Memory: %ldK total, %ldK free", static_cast<long>(memory.dwTotalPhys / 1024),
-                         static_cast<long>(memory.dwAvailPhys / 1024));
-}
-
-} // namespace
 
 ApplicationWin32::ApplicationWin32()
     : m_moduleHandle(GetModuleHandleA(nullptr)), m_windowHandle(nullptr), m_keyboardHook(nullptr)
@@ -62,7 +39,8 @@ bool ApplicationWin32::Init()
 {
     LOG(2) << "Application: " << GetTitle();
     LOG(2) << "System starting";
-    LogSystem();
+    for (const std::string& line : ENG_Impl::SystemLines())
+        LOG(2) << line;
 
     ENG_Impl* eng = EngineContext::engineInstance;
     if (!eng)
@@ -70,36 +48,18 @@ bool ApplicationWin32::Init()
         LOG(0) << "System start without an engine core";
         return false;
     }
-    if (!eng->RegisterWindowClass(m_moduleHandle, &ApplicationWin32::WindowProc))
+    const ENG_Impl::StartFailure failure = eng->StartWindow(
+        m_moduleHandle, &ApplicationWin32::WindowProc, GetTitle(), ENG_Impl::StartSteps::WindowAndDevice);
+    if (failure != ENG_Impl::StartFailure::None)
     {
-        LOG(2) << "Can't register window class";
+        // A device that could not be made has posted its own error, and the
+        // engine has been shut down.
+        if (failure != ENG_Impl::StartFailure::Device)
+            LOG(2) << ENG_Impl::StartFailureText(failure);
         return false;
     }
-    eng->ComputeWindowGeometry();
-    m_windowHandle = eng->CreateEngineWindow(m_moduleHandle, GetTitle());
-    if (!m_windowHandle)
-    {
-        LOG(2) << "Can't create window";
-        // A later start-up must be able to register the class again.
-        eng->UnregisterWindowClass(m_moduleHandle);
-        return false;
-    }
-    eng->PaintBlack(m_windowHandle);
-    ShowWindow(m_windowHandle, SW_SHOW);
-    eng->window = m_windowHandle;
-
-    eng->StartTimingAndPower();
-    eng->InputInit();
-    if (!eng->GfxInit())
-    {
-        // The shutdown destroys the window: no handle to it may stay behind.
-        eng->System_Shutdown();
-        m_windowHandle = nullptr;
-        return false;
-    }
+    m_windowHandle = eng->window;
     CheckResolution();
-    eng->PaintBlack(m_windowHandle);
-    eng->ResetClock();
     return true;
 }
 

@@ -139,11 +139,9 @@ void ApplicationWin32::ForgetLastMove()
 
 LRESULT CALLBACK ApplicationWin32::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    ENG_Impl* eng = EngineContext::engineInstance;
-    if (!eng)
-        return DefWindowProcA(hwnd, message, wParam, lParam);
     LRESULT answer = 0;
-    if (eng->HandleCommonMessage(hwnd, message, wParam, lParam, answer))
+    ENG_Impl* eng = ENG_Impl::HandleCommonMessage(hwnd, message, wParam, lParam, answer);
+    if (!eng)
         return answer;
     switch (message)
     {
