@@ -14,6 +14,7 @@
 #include "render/Animation.h"
 #include "render/RenderClipperLuaApi.h"
 #include "render/SpriteLuaApi.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -23,24 +24,16 @@
 namespace
 {
 
-class CompositionLuaApiTest : public ::testing::Test
+class CompositionLuaApiTest : public testing_support::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 2;
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
-        RegisterObjectLuaApi(L);
-        RegisterCompositeObjectLuaApi(L);
-        RegisterElementLuaApi(L);
-        RegisterSpriteLuaApi(L);
-        RegisterSpriteElementLuaApi(L);
-        RegisterAnimatorLuaApi(L);
-        RegisterRenderClipperLuaApi(L);
-        RegisterCompositionElementLuaApi(L);
-        RegisterCompositionSequenceLuaApi(L);
-        RegisterGeometryLuaApi(L);
+        Open({RegisterObjectLuaApi, RegisterCompositeObjectLuaApi, RegisterElementLuaApi,
+              RegisterSpriteLuaApi, RegisterSpriteElementLuaApi, RegisterAnimatorLuaApi,
+              RegisterRenderClipperLuaApi, RegisterCompositionElementLuaApi,
+              RegisterCompositionSequenceLuaApi, RegisterGeometryLuaApi},
+             2);
         luabind::globals(L)["root"] = root.get();
     }
     void TearDown() override { host->DoString("root, s, a, b, listener = nil collectgarbage()"); }
@@ -87,10 +80,6 @@ protected:
                    "s.duration = 2\n");
     }
 
-    testing_support::TestLog log;
-    ph::AutoreleasePool pool;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
     ph::Pointer<wf::Element> root{new wf::Element(), ph::Adopt};
 };
 

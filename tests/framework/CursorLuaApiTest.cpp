@@ -4,23 +4,19 @@
 #include "framework/ui/Cursor.h"
 #include "render/SpriteLuaApi.h"
 #include "tests/support/RenderTestSupport.h"
+#include "tests/support/ScriptFixture.h"
 
 #include <string>
 
 namespace
 {
 
-class CursorScripts : public ::testing::Test
+// The engine stand-in outlives the pool: textures the pool lets go release
+// themselves through it.
+class CursorScripts : public ::testing::Test, public testing_support::ScriptState
 {
 protected:
-    void SetUp() override
-    {
-        EngineContext::logVerbosity = 2;
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
-        RegisterSpriteLuaApi(L);
-        RegisterCursorLuaApi(L);
-    }
+    void SetUp() override { Open({RegisterSpriteLuaApi, RegisterCursorLuaApi}, 2); }
 
     wf::Cursor* Global(const char* name) const
     {
@@ -38,8 +34,6 @@ protected:
     testing_support::TestLog log;
     rendertest::RecordingEngine engine;
     ph::AutoreleasePool pool;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(CursorScripts, AnEmptyNameOrTextureNameGivesNilAndCreatesNothing)

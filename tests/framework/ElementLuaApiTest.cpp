@@ -10,6 +10,7 @@
 #include "framework/ui/GUIElementLuaApi.h"
 #include "render/Animation.h"
 #include "render/SpriteLuaApi.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -44,21 +45,15 @@ private:
     int* m_deleted;
 };
 
-class ElementLuaApiTest : public ::testing::Test
+class ElementLuaApiTest : public testing_support::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 2;
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
-        RegisterObjectLuaApi(L);
-        RegisterCompositeObjectLuaApi(L);
-        RegisterElementLuaApi(L);
-        RegisterSpriteLuaApi(L);
-        RegisterGUIElementLuaApi(L);
-        RegisterSpriteElementLuaApi(L);
-        RegisterGeometryLuaApi(L);
+        Open({RegisterObjectLuaApi, RegisterCompositeObjectLuaApi, RegisterElementLuaApi,
+              RegisterSpriteLuaApi, RegisterGUIElementLuaApi, RegisterSpriteElementLuaApi,
+              RegisterGeometryLuaApi},
+             2);
         luabind::globals(L)["e"] = static_cast<wf::Element*>(element.get());
         luabind::globals(L)["parent"] = static_cast<wf::CompositeObject*>(parent.get());
     }
@@ -80,10 +75,6 @@ protected:
         return n;
     }
 
-    testing_support::TestLog log;
-    ph::AutoreleasePool pool;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
     ph::Pointer<Watched> element{new Watched(), ph::Adopt};
     ph::Pointer<wf::Element> parent{new wf::Element(), ph::Adopt};
 };

@@ -13,6 +13,7 @@
 #include "render/RenderClipperLuaApi.h"
 #include "render/SpriteLuaApi.h"
 #include "tests/support/RenderTestSupport.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TestLog.h"
 
 #include "render/Font.h"
@@ -136,26 +137,16 @@ inline std::string Join(const std::vector<std::string>& words)
 }
 
 // The script host with the control classes and everything below them.
-class ScriptTest : public ::testing::Test
+class ScriptTest : public ::testing::Test, public testing_support::ScriptState
 {
 protected:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 2;
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
-        RegisterObjectLuaApi(L);
-        RegisterCompositeObjectLuaApi(L);
-        RegisterElementLuaApi(L);
-        RegisterSpriteLuaApi(L);
-        RegisterGeometryLuaApi(L);
-        RegisterRenderClipperLuaApi(L);
-        RegisterGUIControlLuaApi(L);
-        RegisterProgressBarLuaApi(L);
-        RegisterSliderLuaApi(L);
-        RegisterTextFieldLuaApi(L);
-        RegisterListViewLuaApi(L);
-        RegisterButtonLuaApi(L);
+        Open({RegisterObjectLuaApi, RegisterCompositeObjectLuaApi, RegisterElementLuaApi,
+              RegisterSpriteLuaApi, RegisterGeometryLuaApi, RegisterRenderClipperLuaApi,
+              RegisterGUIControlLuaApi, RegisterProgressBarLuaApi, RegisterSliderLuaApi,
+              RegisterTextFieldLuaApi, RegisterListViewLuaApi, RegisterButtonLuaApi},
+             2);
     }
     void TearDown() override { host->DoString("collectgarbage()"); }
 
@@ -179,8 +170,6 @@ protected:
     testing_support::TestLog log;
     InputEngine engine;
     ph::AutoreleasePool pool;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
 };
 
 } // namespace controltest

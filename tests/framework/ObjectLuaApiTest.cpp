@@ -2,6 +2,7 @@
 #include "foundation/LuaApi.h"
 #include "framework/scene/CompositeObject.h"
 #include "framework/script/ScriptHost.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -32,16 +33,12 @@ public:
     int stops = 0;
 };
 
-class ObjectLuaApiTest : public ::testing::Test
+class ObjectLuaApiTest : public testing_support::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 4;
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
-        RegisterObjectLuaApi(L);
-        RegisterCompositeObjectLuaApi(L);
+        Open({RegisterObjectLuaApi, RegisterCompositeObjectLuaApi});
         luabind::globals(L)["o"] = leaf;
         luabind::globals(L)["p"] = static_cast<wf::CompositeObject*>(picky);
         luabind::globals(L)["c"] = composite;
@@ -57,10 +54,6 @@ protected:
         composite->Release();
     }
 
-    testing_support::TestLog log;
-    ph::AutoreleasePool pool;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
     wf::Object* leaf = new wf::Object();
     Picky* picky = new Picky();
     wf::CompositeObject* composite = new wf::CompositeObject();

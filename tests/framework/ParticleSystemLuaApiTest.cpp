@@ -7,26 +7,25 @@
 #include "framework/script/ScriptHost.h"
 #include "render/SpriteLuaApi.h"
 #include "tests/framework/ParticleSystemTestSupport.h"
+#include "tests/support/ScriptFixture.h"
 
 #include <string>
 
 namespace
 {
 
-class ParticleSystemLuaApiTest : public particletest::ParticleSystemFixture
+class ParticleSystemLuaApiTest : public particletest::ParticleSystemFixture,
+                                 public testing_support::ScriptState
 {
 protected:
+    using ScriptState::Run;
+
     void SetUp() override
     {
         ParticleSystemFixture::SetUp();
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
-        RegisterObjectLuaApi(L);
-        RegisterCompositeObjectLuaApi(L);
-        RegisterElementLuaApi(L);
-        RegisterGeometryLuaApi(L);
-        RegisterSpriteLuaApi(L);
-        RegisterParticleSystemLuaApi(L);
+        Open({RegisterObjectLuaApi, RegisterCompositeObjectLuaApi, RegisterElementLuaApi,
+              RegisterGeometryLuaApi, RegisterSpriteLuaApi, RegisterParticleSystemLuaApi},
+             EngineContext::logVerbosity);
         make_particles::Record still;
         still.rate = 60;
         still.lifeMin = still.lifeMax = 100;
@@ -40,17 +39,7 @@ protected:
         ParticleSystemFixture::TearDown();
     }
 
-    // Script text run the way a frame runs it: inside its own pool.
-    bool Run(const std::string& text)
-    {
-        ph::AutoreleasePool framePool;
-        return host->DoString(text);
-    }
-
     wf::ParticleSystem* System() const { return dynamic_cast<wf::ParticleSystem*>(root->GetChildAt(0)); }
-
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(ParticleSystemLuaApiTest, AScriptCreatesPlacesAndShapesASystem)

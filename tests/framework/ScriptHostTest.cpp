@@ -4,6 +4,7 @@
 #include "foundation/Rect.h"
 #include "framework/scene/ObjectLuaApi.h"
 #include "framework/script/GeometryLuaApi.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestLog.h"
 #include "tests/support/ZipFixtures.h"
@@ -15,25 +16,10 @@
 namespace
 {
 
-class ScriptHostTest : public ::testing::Test
+class ScriptHostTest : public testing_support::ScriptFixture
 {
 protected:
-    void SetUp() override
-    {
-        EngineContext::logVerbosity = 4;
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
-        RegisterGeometryLuaApi(L);
-    }
-
-    double Number(const char* expression)
-    {
-        wf::ScriptHost::StackGuard guard(L);
-        const std::string chunk = std::string("return ") + expression;
-        if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
-            ADD_FAILURE() << lua_tostring(L, -1);
-        return lua_tonumber(L, -1);
-    }
+    void SetUp() override { Open({RegisterGeometryLuaApi}); }
 
     bool Boolean(const char* expression)
     {
@@ -52,10 +38,6 @@ protected:
                 errors.push_back(line.substr(7));
         return errors;
     }
-
-    testing_support::TestLog log;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(ScriptHostTest, InstanceIsOneStateWithTheStandardLibraries)

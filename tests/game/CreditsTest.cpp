@@ -4,6 +4,7 @@
 #include "framework/scene/ObjectLuaApi.h"
 #include "framework/script/ScriptHost.h"
 #include "game/ScriptRegistrations.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +29,12 @@ const char* const kRecorder =
     "  calls[#calls + 1] = 'heading:' .. text\n"
     "end\n";
 
-class CreditsTest : public ::testing::Test
+class CreditsTest : public testing_support::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 2;
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
-        RegisterObjectLuaApi(L);
-        RegisterMorvexAppLuaApi(L);
+        Open({RegisterObjectLuaApi, RegisterMorvexAppLuaApi}, 2);
         ASSERT_TRUE(host->DoString(kRecorder));
     }
 
@@ -52,10 +49,6 @@ protected:
             calls.push_back(luabind::object_cast<std::string>(list[i]));
         return calls;
     }
-
-    testing_support::TestLog log;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(CreditsTest, TheDisplayGetsTheLogoEverySectionAndTheClosingLineInOrder)

@@ -5,6 +5,7 @@
 #include "game/Event.h"
 #include "game/EventDispatcher.h"
 #include "game/ScriptRegistrations.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -43,14 +44,12 @@ public:
     int refsDuringCall = 0;
 };
 
-class EventLuaApiTest : public ::testing::Test
+class EventLuaApiTest : public testing_support::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 4;
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
+        Open({});
         using namespace luabind;
         // The object model's registration provides "RefCounter"; until it
         // does, a stand-in with its "Release" serves as the script base.
@@ -81,29 +80,6 @@ protected:
         target.addEventListener(type, listener.get());
     }
 
-    std::string Text(const char* expression)
-    {
-        wf::ScriptHost::StackGuard guard(L);
-        const std::string chunk = std::string("return ") + expression;
-        if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
-        {
-            ADD_FAILURE() << lua_tostring(L, -1);
-            return std::string();
-        }
-        const char* text = lua_tostring(L, -1);
-        return text ? text : "(not a string)";
-    }
-
-    // Runs a chunk the way a frame does, inside an autorelease pool.
-    bool RunInPool(const char* chunk)
-    {
-        ph::AutoreleasePool pool;
-        return host->DoString(chunk);
-    }
-
-    testing_support::TestLog log;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
     EventDispatcher dispatcher;
     EventDispatcher second;
 };
@@ -116,7 +92,7 @@ protected:
 TEST_F(EventLuaApiTest, AScriptEventReachesScriptListenersWithItsFields)
 {
     Listen(dispatcher, "Door.Open", "onEvent");
-    ASSERT_TRUE(RunInPool("e = Event('Door.Open'); ok = d:dispatchEvent(e)"));
+    ASSERT_TRUE(Run("e = Event('Door.Open'); ok = d:dispatchEvent(e)"));
     EXPECT_EQ(Text("tostring(ok)"), "true");
     EXPECT_EQ(Text("seen[1]"), "Door.Open:Door.Open:0:0:false:false");
     // The listener got the script's own event, whose origin is the dispatcher.
@@ -134,9 +110,9 @@ TEST_F(EventLuaApiTest, StopFromAScriptListenerEndsTheDispatch)
     ASSERT_TRUE(host->DoString("function listener:stopper(e) e:Stop(true); stopped = e.stopped end"));
     Listen(dispatcher, "Click", "stopper");
     Listen(dispatcher, "Click", "onEvent");
-    ASSERT_TRUE(RunInPool("local e = Event('Click'); e:Release()\n"
-                          "d:dispatchEvent(e); d:dispatchEvent(e)\n"
-                          "e:Stop(false); d:dispatchEvent(e)"));
+    ASSERT_TRUE(Run("local e = Event('Click'); e:Release()\n"
+                    "d:dispatchEvent(e); d:dispatchEvent(e)\n"
+                    "e:Stop(false); d:dispatchEvent(e)"));
     EXPECT_EQ(Text("tostring(stopped)"), "true");
     EXPECT_EQ(Text("tostring(#seen)"), "0");
 }
@@ -162,9 +138,9 @@ TEST_F(EventLuaApiTest, AScriptDerivedEventKeepsItsOwnFields)
                        "function DoorEvent:Describe() return 'door ' .. self.door end\n"
                        "function listener:onDoor(e) described = e:Describe() .. ' ' .. e.type end\n"));
     Listen(dispatcher, "Door", "onDoor");
-    ASSERT_TRUE(RunInPool("local e = DoorEvent('north'); e:Release(); d:dispatchEvent(e)"));
+    ASSERT_TRUE(Run("local e = DoorEvent('north'); e:Release(); d:dispatchEvent(e)"));
     ASSERT_TRUE(host->DoString("collectgarbage('collect')"));
-    ASSERT_TRUE(RunInPool("local e = DoorEvent('west'); e:Release(); d:dispatchEvent(e)"));
+    ASSERT_TRUE(Run("local e = DoorEvent('west'); e:Release(); d:dispatchEvent(e)"));
     EXPECT_EQ(Text("described"), "door west Door");
 }
 
@@ -211,8 +187,8 @@ TEST_F(EventLuaApiTest, AScriptEventAListenerHoldsPastTheScriptStateGoesQuietly)
     ASSERT_TRUE(host->DoString(
         "class 'DoorEvent' (ProbeEvent)\n"
         "function DoorEvent:__init(door) ProbeEvent.__init(self, 'Door') self.door = door end\n"));
-    ASSERT_TRUE(RunInPool("local e = DoorEvent('north'); e:Release(); d:dispatchEvent(e)\n"
-                          "e = nil; collectgarbage('collect')"));
+    ASSERT_TRUE(Run("local e = DoorEvent('north'); e:Release(); d:dispatchEvent(e)\n"
+                    "e = nil; collectgarbage('collect')"));
     ASSERT_TRUE(keeper->kept);
     ASSERT_EQ(ProbeEvent::alive, 1);
     // The state closes first, as at exit; the listener still holds the event.
@@ -227,9 +203,9 @@ TEST_F(EventLuaApiTest, AScriptEventAListenerHoldsPastTheScriptStateGoesQuietly)
 TEST_F(EventLuaApiTest, TheSameScriptEventCanBeDispatchedAgainAndStillBeUsed)
 {
     Listen(dispatcher, "Click", "onEvent");
-    ASSERT_TRUE(RunInPool("local e = Event('Click'); e:Release()\n"
-                          "for i = 1, 3 do assert(d:dispatchEvent(e)) end\n"
-                          "typeAfter = e:GetType() .. ' ' .. tostring(e:IsStopped())"));
+    ASSERT_TRUE(Run("local e = Event('Click'); e:Release()\n"
+                    "for i = 1, 3 do assert(d:dispatchEvent(e)) end\n"
+                    "typeAfter = e:GetType() .. ' ' .. tostring(e:IsStopped())"));
     EXPECT_EQ(Text("typeAfter"), "Click false");
     EXPECT_EQ(Text("tostring(#seen)"), "3");
 }
@@ -268,8 +244,8 @@ TEST_F(EventLuaApiTest, AScriptMayAutoreleaseAnEventTheEngineMade)
 
 TEST_F(EventLuaApiTest, NilArgumentsAreHarmless)
 {
-    ASSERT_TRUE(RunInPool("r = d:dispatchEvent(nil); d:addEventListener('Click', nil)\n"
-                          "d:removeEventListener('Click', nil)"));
+    ASSERT_TRUE(Run("r = d:dispatchEvent(nil); d:addEventListener('Click', nil)\n"
+                    "d:removeEventListener('Click', nil)"));
     EXPECT_EQ(Text("tostring(r)"), "false");
     EXPECT_FALSE(dispatcher.HasEventListener("Click"));
 }
@@ -280,7 +256,7 @@ TEST_F(EventLuaApiTest, ScriptListenerErrorsAreDroppedAndTheDispatchGoesOn)
     Listen(dispatcher, "Click", "broken");
     Listen(dispatcher, "Click", "missing");
     Listen(dispatcher, "Click", "onEvent");
-    ASSERT_TRUE(RunInPool("local e = Event('Click'); e:Release(); ok = d:dispatchEvent(e)"));
+    ASSERT_TRUE(Run("local e = Event('Click'); e:Release(); ok = d:dispatchEvent(e)"));
     EXPECT_EQ(Text("tostring(ok) .. ' ' .. #seen"), "true 1");
     const std::vector<std::string> errors = log.ErrorLines();
     ASSERT_EQ(errors.size(), 2u);

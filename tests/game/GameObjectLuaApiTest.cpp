@@ -7,6 +7,7 @@
 #include "game/Portal.h"
 #include "game/ScriptRegistrations.h"
 #include "render/Animation.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -29,20 +30,16 @@ public:
     std::vector<std::string> types;
 };
 
-class GameObjectLuaApiTest : public ::testing::Test
+class GameObjectLuaApiTest : public testing_support::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 2;
-        scripts = wf::ScriptHost::Instance();
-        L = scripts->GetState();
-        for (void (*registration)(lua_State*) :
-             {RegisterObjectLuaApi, RegisterCompositeObjectLuaApi, RegisterElementLuaApi,
+        Open({RegisterObjectLuaApi, RegisterCompositeObjectLuaApi, RegisterElementLuaApi,
               RegisterSpriteLuaApi, RegisterSpriteElementLuaApi, RegisterParticleSystemLuaApi,
               RegisterGeometryLuaApi, RegisterEventDispatcherLuaApi, RegisterEventLuaApi,
-              RegisterGameObjectLuaApi, RegisterPortalLuaApi})
-            registration(L);
+              RegisterGameObjectLuaApi, RegisterPortalLuaApi},
+             2);
         ph::Pointer<pr::Animation> frames(new pr::Animation(1, 1, nullptr, 0, 0, 20, 10), ph::Adopt);
         object->SetAnimation(frames.get());
         root->Add(object.get());
@@ -54,21 +51,11 @@ protected:
         luabind::globals(L)["root"] = root.get();
     }
 
-    bool Run(const char* chunk)
-    {
-        ph::AutoreleasePool frame;
-        return scripts->DoString(chunk);
-    }
-
     template <class T> T Global(const char* name)
     {
         return luabind::object_cast<T>(luabind::globals(L)[name]);
     }
 
-    testing_support::TestLog log;
-    ph::AutoreleasePool pool;
-    wf::ScriptHost* scripts = nullptr;
-    lua_State* L = nullptr;
     ph::Pointer<wf::Element> root{new wf::Element(), ph::Adopt};
     ph::Pointer<GameObject> object{new GameObject("door"), ph::Adopt};
     ph::Pointer<Portal> portal{new Portal("gate"), ph::Adopt};

@@ -11,6 +11,7 @@
 #include "game/GameObject.h"
 #include "game/ScreenStack.h"
 #include "game/ScriptRegistrations.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -29,25 +30,15 @@ extern "C"
 namespace
 {
 
-class GameScreenTest : public ::testing::Test
+class GameScreenTest : public testing_support::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 4;
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
-        RegisterGeometryLuaApi(L);
-        RegisterObjectLuaApi(L);
-        RegisterCompositeObjectLuaApi(L);
-        RegisterElementLuaApi(L);
-        RegisterSpriteElementLuaApi(L);
-        RegisterEventDispatcherLuaApi(L);
-        RegisterEventLuaApi(L);
-        RegisterGameObjectLuaApi(L);
-        RegisterScreenStackLuaApi(L);
-        RegisterScreenLuaApi(L);
-        RegisterGameScreenLuaApi(L);
+        Open({RegisterGeometryLuaApi, RegisterObjectLuaApi, RegisterCompositeObjectLuaApi,
+              RegisterElementLuaApi, RegisterSpriteElementLuaApi, RegisterEventDispatcherLuaApi,
+              RegisterEventLuaApi, RegisterGameObjectLuaApi, RegisterScreenStackLuaApi, RegisterScreenLuaApi,
+              RegisterGameScreenLuaApi});
         luabind::globals(L)["stack"] = stack.get();
         ASSERT_TRUE(host->DoString("calls = {}\n"
                                    "function note(text) calls[#calls + 1] = text end\n"
@@ -93,10 +84,6 @@ protected:
         return (target->*handler)(event.get());
     }
 
-    testing_support::TestLog log;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
-    ph::AutoreleasePool pool;
     ph::Pointer<wf::CompositeObject> app{new wf::CompositeObject(), ph::Adopt};
     ph::Pointer<ScreenStack> stack{new ScreenStack(app.get()), ph::Adopt};
     GameScreen* screen = nullptr;

@@ -9,6 +9,7 @@
 #include "framework/shell/InputEvent.h"
 #include "game/ScreenStack.h"
 #include "game/ScriptRegistrations.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -39,20 +40,13 @@ private:
     lua_State* m_L;
 };
 
-class ScriptedScreenTest : public ::testing::Test
+class ScriptedScreenTest : public testing_support::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 4;
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
-        RegisterObjectLuaApi(L);
-        RegisterCompositeObjectLuaApi(L);
-        RegisterElementLuaApi(L);
-        RegisterSpriteElementLuaApi(L);
-        RegisterScreenStackLuaApi(L);
-        RegisterScreenLuaApi(L);
+        Open({RegisterObjectLuaApi, RegisterCompositeObjectLuaApi, RegisterElementLuaApi,
+              RegisterSpriteElementLuaApi, RegisterScreenStackLuaApi, RegisterScreenLuaApi});
         luabind::globals(L)["stack"] = stack.get();
         // Each script screen below drops its creation reference with
         // "Release", as a game script that keeps no such reference would.
@@ -77,12 +71,6 @@ protected:
     {
         stack->Clear();
         host->DoString("calls = nil; s = nil; t = nil; collectgarbage(); collectgarbage()");
-    }
-
-    bool Run(const char* chunk)
-    {
-        ph::AutoreleasePool frame;
-        return host->DoString(chunk);
     }
 
     std::string Calls()
@@ -130,10 +118,6 @@ protected:
 
     ScriptedScreen* Top() const { return dynamic_cast<ScriptedScreen*>(stack->Top()); }
 
-    testing_support::TestLog log;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
-    ph::AutoreleasePool pool;
     ph::Pointer<wf::CompositeObject> app{new wf::CompositeObject(), ph::Adopt};
     ph::Pointer<ScreenStack> stack{new ScreenStack(app.get()), ph::Adopt};
 };

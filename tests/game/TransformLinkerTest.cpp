@@ -9,6 +9,7 @@
 #include "game/ScriptRegistrations.h"
 #include "render/Animation.h"
 #include "tests/support/RenderTestSupport.h"
+#include "tests/support/ScriptFixture.h"
 
 #include <cmath>
 #include <map>
@@ -255,29 +256,19 @@ TEST_F(TransformLinkerTest, BadLinksAreRefusedAndDeadElementsAreSafe)
     Draw();
 }
 
-class TransformLinkerLuaApiTest : public TransformLinkerTest
+class TransformLinkerLuaApiTest : public TransformLinkerTest, public testing_support::ScriptState
 {
 protected:
+    using ScriptState::Run;
+
     void SetUp() override
     {
         TransformLinkerTest::SetUp();
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
-        RegisterObjectLuaApi(L);
-        RegisterCompositeObjectLuaApi(L);
-        RegisterElementLuaApi(L);
-        RegisterTransformLinkerLuaApi(L);
+        Open({RegisterObjectLuaApi, RegisterCompositeObjectLuaApi, RegisterElementLuaApi,
+              RegisterTransformLinkerLuaApi},
+             EngineContext::logVerbosity);
     }
     void TearDown() override { host->DoString("s, t, u, l = nil, nil, nil, nil collectgarbage()"); }
-
-    bool Run(const std::string& text)
-    {
-        ph::AutoreleasePool framePool;
-        return host->DoString(text);
-    }
-
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(TransformLinkerLuaApiTest, ScriptsLinkAndRelinkElements)
