@@ -11,6 +11,7 @@ Python expression of r, g and b, 0..255):
     count X Y R N: CONDITION    at least N such pixels within radius R
     share X0 X1 Y F: CONDITION  at least the fraction F of the row Y from X0
                                 to X1 (every window pixel on it)
+    most X0 X1 Y N: CONDITION   at most N pixels of that row
     centre X Y W H T: CONDITION the pixels of the W x H box centred on (X, Y)
                                 that match lie around its centre: the middle
                                 of their extent is within T of (X, Y) in x
@@ -63,11 +64,14 @@ def main():
             else:
                 ok = bool(hits) if kind == 'any' else not hits
             seen = '%d matching pixels' % hits
-        elif kind == 'share':
+        elif kind in ('share', 'most'):
             x0, x1, row = x, float(words[2]) * sx, float(words[3]) * sy
             xs = range(int(x0), int(x1) + 1)
             hits = sum(1 for px in xs if test(condition, colour(px, row)))
-            ok = hits >= float(words[4]) * len(xs)
+            if kind == 'share':
+                ok = hits >= float(words[4]) * len(xs)
+            else:
+                ok = hits <= int(words[4])
             seen = '%d of %d pixels' % (hits, len(xs))
         elif kind == 'centre':
             hw, hh = float(words[3]) * sx / 2, float(words[4]) * sy / 2

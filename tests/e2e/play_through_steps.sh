@@ -33,6 +33,8 @@ HAND_RIM='r > 235 and g > 230 and b > 210'
 WAX='r > 214 and g > 205 and b > 186'
 HINT_LIT='r > 200 and g < 150 and b < 150'
 SHOWN_THROUGH='r > 50 and g > 50 and b > 50'
+# The console's green lines; along the screen's top row none of them is cut.
+CONSOLE_TEXT='g > 60 and g > r + 30'
 
 # The error lines that start $run causes on purpose (for play_through.sh's
 # check at the end).
@@ -345,7 +347,8 @@ start_in_level() {
     xdotool type --delay 60 "hello"
     xdotool key Return
     wait_log "sample: console answer Hello, Ada. You are in the hall."
-    look console-over-hall "none 250 90 60: $SHOWN_THROUGH" "any 300 120 150: g > 150 and r < 60 and b < 60"
+    look console-over-hall "none 250 90 60: $SHOWN_THROUGH" "any 300 120 150: g > 150 and r < 60 and b < 60" \
+        "most 30 1900 0 2: $CONSOLE_TEXT"
     xdotool key Escape
     wait_log "sample: console closed"
     sleep 0.5
