@@ -4,6 +4,7 @@
 #include "foundation/EngineContext.h"
 #include "framework/script/ScriptHost.h"
 #include "game/ScriptRegistrations.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -210,15 +211,12 @@ int DescribeClass(lua_State* L)
     return 3;
 }
 
-class ScriptInterfaceTest : public ::testing::Test
+class ScriptInterfaceTest : public testing_support::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 4;
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
-        RegisterScriptInterface(L);
+        Open({RegisterScriptInterface});
         lua_register(L, "DescribeClass", &DescribeClass);
         ASSERT_TRUE(host->DoString(kInterface));
     }
@@ -233,11 +231,6 @@ protected:
             return std::string("(error) ") + lua_tostring(L, -1);
         return lua_isstring(L, -1) ? lua_tostring(L, -1) : "(no text)";
     }
-
-    testing_support::TestLog log;
-    ph::AutoreleasePool pool;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(ScriptInterfaceTest, EveryClassBaseMemberAndFunctionIsThere)
