@@ -22,10 +22,20 @@ if [ "${1:-}" = --on-display ]; then
     . "$support/play.sh"
     if [ "$manager" != none ]; then
         "$manager" >"$manager.txt" 2>&1 &
-        sleep 1
+        sleep 2
     fi
     geometry() {
         eval "$(xdotool getwindowgeometry --shell "$wid")"
+    }
+    # The window's geometry once it is "X Y WIDTH HEIGHT" (a window manager
+    # takes its time on a busy machine); false when it never gets there.
+    geometry_becomes() {
+        for _ in $(seq 50); do
+            geometry
+            [ "$X $Y $WIDTH $HEIGHT" = "$1" ] && return 0
+            sleep 0.2
+        done
+        return 1
     }
     # X, Y, WIDTH and HEIGHT as the picture's place on the screen.
     picture() {
@@ -41,8 +51,7 @@ if [ "${1:-}" = --on-display ]; then
         read -r X Y WIDTH HEIGHT <<<"$keep"
     }
     full_screen() {
-        geometry
-        [ "$X $Y $WIDTH $HEIGHT" = "0 0 $screen_w $screen_h" ] ||
+        geometry_becomes "0 0 $screen_w $screen_h" ||
             fail "$1: the window is ${WIDTH}x$HEIGHT at $X,$Y, not the whole screen"
         picture
         bars "$1"
@@ -70,14 +79,11 @@ if [ "${1:-}" = --on-display ]; then
     [ "$WIDTH $HEIGHT" = "1280 720" ] || fail "windowed start: the window is ${WIDTH}x$HEIGHT"
     xdotool key alt+Return
     wait_log "sample: FullScreenChanged, full screen true"
-    sleep 1
     full_screen "Alt+Enter"
     look full-study "at 0 450: $STUDY" "at 1919 300: $STUDY" "at 960 2: not ($BLACK)"
     xdotool key alt+Return
     wait_log "sample: FullScreenChanged, full screen false"
-    sleep 1
-    geometry
-    [ "$X $Y $WIDTH $HEIGHT" = "$windowed" ] ||
+    geometry_becomes "$windowed" ||
         fail "back to windowed: the window is ${WIDTH}x$HEIGHT at $X,$Y, was $windowed (x y w h)"
     look windowed-study "at 100 300: $STUDY" "at 1900 300: $STUDY"
     xdotool key alt+F4
