@@ -25,12 +25,15 @@ CMAKE_COMMON = -DLUABIND51_ROOT=$(LUABIND)
 
 CONFIGURE_RELEASE = cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release $(CMAKE_COMMON) >/dev/null
 
-.PHONY: all setup asan release game test run bench fuzz clean format format-check
+.PHONY: all setup setup-tests asan release game test run bench fuzz clean format format-check
 
 all: release
 
 setup:
 	@JOBS=$(JOBS) bash tools/setup.sh $(BUILD)
+
+setup-tests:
+	@JOBS=$(JOBS) bash tools/setup.sh $(BUILD) --tests
 
 asan: setup
 	@cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DMORVEX_SANITIZE=ON -DMORVEX_WERROR=$(WERROR) $(CMAKE_COMMON) >/dev/null
@@ -46,7 +49,7 @@ game: setup
 	@$(CONFIGURE_RELEASE)
 	@cmake --build $(BUILD)/release -j$(JOBS) --target morvex
 
-test: format-check asan
+test: setup-tests format-check asan
 	@cd $(BUILD)/asan && ctest --output-on-failure -j$(JOBS) --timeout 600
 
 format-check: setup

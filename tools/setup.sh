@@ -3,12 +3,17 @@
 # for Lua 5.1 into a cache folder inside the build tree. Safe to run again: every
 # step is skipped when its result is already there.
 #
-#   tools/setup.sh [BUILD_DIR]      (default: build)
+#   tools/setup.sh [BUILD_DIR] [--tests]   (default: build)
+#   --tests also installs what only the tests use (make test passes it), so that
+#   make run leaves a desktop's window manager alone.
 #   JOBS=N compiles luabind N files at a time (default: the cores; make passes its own)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
+[ "${1:-}" = --tests ] && build=$here/build
+for_tests=0
+for a in "$@"; do [ "$a" = --tests ] && for_tests=1; done
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 cache=$build/deps
@@ -21,8 +26,13 @@ packages=(
   liblua5.1-0-dev liblog4cplus-dev libminizip-dev zlib1g-dev
   libogg-dev libtheora-dev libvorbis-dev libsndfile1-dev
   libboost-dev libstb-dev libpng-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev
-  xvfb xauth xdotool x11-apps openbox zip unzip fonts-dejavu-core gdb python3 clang-format
+  xvfb xauth xdotool x11-apps zip unzip fonts-dejavu-core gdb python3 clang-format
 )
+# The end-to-end tests' window manager: on a desktop without one of its own it
+# would become the session's, so only make test installs it.
+if [ "$for_tests" = 1 ]; then
+  packages+=(openbox)
+fi
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"
