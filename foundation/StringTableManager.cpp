@@ -32,13 +32,21 @@ StringTableManager& StringTableManager::Instance()
 
 StringTableManager::StringTableManager()
 {
-    SetStringTable("");
+    // Until a script chooses a file the default table holds the built-in texts
+    // only. No file is asked for: a file without a name would be reported
+    // missing at every start.
+    SetDefaultTable(new engStringTable());
 }
 
 void StringTableManager::SetStringTable(const ph::string& fileName)
 {
     m_defaultTable.reset();
-    m_defaultTable.reset(new engStringTable(fileName));
+    SetDefaultTable(new engStringTable(fileName));
+}
+
+void StringTableManager::SetDefaultTable(engStringTable* table)
+{
+    m_defaultTable.reset(table);
     for (const BuiltInText& builtIn : BuiltInTexts)
         m_defaultTable->AddString(builtIn.key, builtIn.text);
 }

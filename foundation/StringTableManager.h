@@ -25,6 +25,8 @@ public:
 
 private:
     StringTableManager();
+    // Takes the table, then adds the built-in texts to it.
+    void SetDefaultTable(engStringTable* table);
 
     std::map<ph::string, std::unique_ptr<engStringTable>> m_namedTables;
     std::unique_ptr<engStringTable> m_defaultTable;

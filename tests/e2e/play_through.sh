@@ -22,14 +22,13 @@ cd "$dir"
 XVFB_SCREEN=1920x1080x24 timeout 900 bash "$here/../support/xvfb.sh" bash "$here/play_through_steps.sh"
 code=$?
 [ "$code" = 0 ] || { echo "FAIL: the session ended with $code"; exit 1; }
-# No error line but those the game causes on purpose: the string tables'
-# first, empty default table, looking for a profile on the first start, and
-# those a start allowed (failing saves, a failed start).
+# No error line but those the game causes on purpose: looking for a profile
+# on the first start, and those a start allowed (failing saves, a failed
+# start).
 for log in log-*.txt; do
     n=${log#log-}
     n=${n%.txt}
-    errors=$(grep 'ERROR' "$log" | grep -v 'ERROR: file not found $' |
-        grep -v 'ERROR: file not found .*/sample\.profile$' |
+    errors=$(grep 'ERROR' "$log" | grep -v 'ERROR: file not found .*/sample\.profile$' |
         { if [ -f "allow-$n.txt" ]; then grep -v -F -f "allow-$n.txt"; else cat; fi; })
     [ -z "$errors" ] || { echo "FAIL: error lines in $log:"; echo "$errors"; exit 1; }
 done

@@ -37,10 +37,9 @@ if [ "${1:-}" = --on-display ]; then
     grep -q "Can't load resource: data/fonts" "$log" && fail "a start-up font did not load"
     grep -q "cursor_change" "$log" && fail "the cursor sound did not load"
     grep -q "did not load" "$log" && fail "a part of the game did not load"
-    # No error line but the two that a first start causes on purpose: the
-    # string tables' first, empty default table and the look for a saved
-    # profile.
-    grep -i "error" "$log" | grep -v 'ERROR: file not found $' | grep -qv 'ERROR: file not found .*/sample\.profile$' &&
+    # No error line but the one that a first start causes on purpose: the
+    # look for a saved profile.
+    grep -i "error" "$log" | grep -qv 'ERROR: file not found .*/sample\.profile$' &&
         fail "an error line in the log"
     exit 0
 fi

@@ -121,9 +121,9 @@ TEST_F(StringTables, DefaultTableHasTheBuiltInsAndMarksMissingKeys)
 {
     WriteFile(dir / "en.txt", H + "WARNING = \"file warning\"\nHELLO = \"Hello\"\n");
     StringTableManager& tables = StringTableManager::Instance();
-    // Before any file: only the built-ins (the empty name is reported as not
-    // found). An earlier case of the process may have set a table, so the
-    // manager goes back to its start, the empty name its constructor sets.
+    // Before any file: only the built-ins. An earlier case of the process may
+    // have set a table, so the manager goes back to a table of no file (a
+    // script's empty name is reported as not found).
     const std::vector<std::string> before = LoggedLines();
     tables.SetStringTable("");
     EXPECT_EQ(tables.GetLocalizedString("WARNING"), "Warning!");
