@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <sstream>
 
 namespace
 {
@@ -81,7 +82,8 @@ int InShape(int other, int sideUnits, int otherUnits)
 // screen's shape; with neither, the window is 1280x720: the logical size
 // itself would cover a desktop of that size and force full screen, blaming
 // the screen. Each such value is warned about with the size the window gets.
-void ReadWindowSize(ENG* eng, int* width, int* height)
+// The warnings are held until the log is in the per-user folder.
+void ReadWindowSize(ENG* eng, int* width, int* height, wf::ApplicationBase& app)
 {
     const ScreenSizeValue values[] = {ReadScreenSize(eng, "Screen_width", kLogicalWidth),
                                       ReadScreenSize(eng, "Screen_height", kLogicalHeight)};
@@ -98,8 +100,12 @@ void ReadWindowSize(ENG* eng, int* width, int* height)
         *height = InShape(*width, kLogicalHeight, kLogicalWidth);
     for (const ScreenSizeValue& value : values)
         if (value.size == 0)
-            LOG(1) << "app.ini: " << value.key << " \"" << value.text
-                   << "\" is not a positive number: the window is " << *width << "x" << *height;
+        {
+            std::ostringstream warning;
+            warning << "app.ini: " << value.key << " \"" << value.text
+                    << "\" is not a positive number: the window is " << *width << "x" << *height;
+            app.HoldLogLine(1, warning.str());
+        }
 }
 
 } // namespace
@@ -163,7 +169,7 @@ MorvexApp::MorvexApp() : m_gameFlags(0), m_cursorHost(new AppCursorHost(this))
     }
 
     int width = 0, height = 0;
-    ReadWindowSize(eng, &width, &height);
+    ReadWindowSize(eng, &width, &height, *this);
     SetScreenSize(width, height);
     // Scripts and layouts always work in 1920x1080; the window is scaled to fit.
     if (width != kLogicalWidth || height != kLogicalHeight)

@@ -190,6 +190,10 @@ bool Application::Init()
     if (m_userDataPath.empty())
         m_userDataPath = executableFolder ? executableFolder : "";
     ph::LogFilePath() = m_userDataPath + "Log.log";
+    WriteHeldLogLines();
+    if (!m_unmadeUserDataPath.empty())
+        LOG(1) << "Can't create user data folder " << m_unmadeUserDataPath
+               << ": the profiles and the log go to " << m_userDataPath;
     SetDesktopSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 
     // The settings start as the installed file; the per-user copy, once it

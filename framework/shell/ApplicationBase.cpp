@@ -16,9 +16,24 @@ ApplicationBase::ApplicationBase()
 
 ApplicationBase::~ApplicationBase()
 {
+    // A start-up that never ran still leaves its lines.
+    WriteHeldLogLines();
     // The renderer logs its own end when this was its last reference.
     m_renderer = nullptr;
     LOG(2) << "Application: " << m_applicationName << " exiting.";
+}
+
+void ApplicationBase::HoldLogLine(int level, const ph::string& text)
+{
+    m_heldLogLines.emplace_back(level, text);
+}
+
+void ApplicationBase::WriteHeldLogLines()
+{
+    std::vector<std::pair<int, ph::string>> lines;
+    lines.swap(m_heldLogLines);
+    for (const auto& line : lines)
+        LOG(line.first) << line.second;
 }
 
 bool ApplicationBase::QueryExit()

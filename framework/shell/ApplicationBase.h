@@ -9,6 +9,8 @@
 #include "render/Renderer.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace wf
 {
@@ -78,6 +80,17 @@ public:
 
     pr::Renderer* GetRenderer() const { return m_renderer.get(); }
 
+    // A line of the construction, held until the start-up has put the log in
+    // the per-user folder: the first line of a run opens the log file, and a
+    // line written earlier would leave the whole run's log in the working
+    // folder.
+    void HoldLogLine(int level, const ph::string& text);
+    // Writes the held lines, in order, and forgets them.
+    void WriteHeldLogLines();
+    // The per-user folder that could not be made (empty when it was made, or
+    // never asked for); the profiles and the log then go elsewhere.
+    const ph::string& GetUnmadeUserDataPath() const { return m_unmadeUserDataPath; }
+
 protected:
     uint32_t m_flags;
     ph::string m_applicationName;
@@ -90,6 +103,8 @@ protected:
     ph::Pointer<pr::Renderer> m_renderer;
     float m_xScale;
     float m_yScale;
+    ph::string m_unmadeUserDataPath;
+    std::vector<std::pair<int, ph::string>> m_heldLogLines;
 };
 
 } // namespace wf

@@ -148,9 +148,11 @@ void ApplicationWin32::SetupUserDataFolder(const ph::string& makerFolder, const 
     if (!IsFolder(path))
     {
         // Profiles and the log would go nowhere: keep the folder used so far.
-        LOG(0) << "Can't create user data folder " << path;
+        // The start-up says so once the log has its place.
+        m_unmadeUserDataPath = path;
         return;
     }
+    m_unmadeUserDataPath.clear();
     m_userDataPath = path;
 }
 

@@ -120,7 +120,12 @@ TEST_F(ShellDesktop, UserDataFolderStaysWhenNoFolderCanBeMade)
     ScopedEnv data("XDG_DATA_HOME", m_root + "data");
     shell.SetupUserDataFolder("Ostrevan", "Game");
     EXPECT_EQ(shell.GetUserDataPath(), "/before/");
-    EXPECT_TRUE(Logged("Can't create user data folder " + m_root + "data/Ostrevan/Game/"));
+    // Said by the start-up, once the log has its place.
+    EXPECT_EQ(shell.GetUnmadeUserDataPath(), m_root + "data/Ostrevan/Game/");
+    fs::remove(m_root + "data/Ostrevan");
+    shell.SetupUserDataFolder("Ostrevan", "Game");
+    EXPECT_EQ(shell.GetUserDataPath(), m_root + "data/Ostrevan/Game/");
+    EXPECT_EQ(shell.GetUnmadeUserDataPath(), "");
 }
 
 TEST_F(ShellDesktop, SavePathToDocumentsIsTheDocumentsFolderAndTheFileName)

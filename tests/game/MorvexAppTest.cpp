@@ -222,15 +222,17 @@ TEST_F(MorvexAppTest, AWindowSizeThatIsNotAPositiveNumberIsMadeFromTheOther)
     {
         SCOPED_TRACE(c.sizes);
         Write("app.ini", std::string("[SYSTEM]\nWindowed=1\n") + c.sizes);
-        const size_t before = log.Lines().size();
+        const size_t before = LogLines().size();
         Construct();
+        // Held until the start-up has given the log its place.
+        EXPECT_EQ(LogLines().size(), before);
+        ASSERT_TRUE(Start());
         std::vector<std::string> warnings;
-        const std::vector<std::string> lines = log.Lines();
+        const std::vector<std::string> lines = LogLines();
         for (size_t i = before; i < lines.size(); ++i)
-            if (lines[i].compare(0, 7, "WARN : ") == 0)
+            if (lines[i].compare(0, 15, "WARN : app.ini:") == 0)
                 warnings.push_back(lines[i].substr(7));
         EXPECT_EQ(warnings, c.warnings);
-        ASSERT_TRUE(Start());
         EXPECT_EQ(app->GetScreenWidth(), c.width);
         EXPECT_EQ(app->GetScreenHeight(), c.height);
         EXPECT_FLOAT_EQ(app->GetXScale(), c.width / 1920.0f);
@@ -248,8 +250,9 @@ TEST_F(MorvexAppTest, AWindowSizeThatIsNotAPositiveNumberIsMadeFromTheOther)
         while (EngineContext::engineRefCount > 0 && EngineContext::engineInstance)
             EngineContext::engineInstance->Release();
         // A window that goes full screen says so in the per-user settings:
-        // each case starts from the installed file.
-        fs::remove_all(folder + "xdg/Ostrevan");
+        // each case starts from the installed file. The log there stays: the
+        // first case's held warning opened it.
+        fs::remove(folder + "xdg/Ostrevan/Kelvarion/app.ini");
     }
 }
 
