@@ -238,13 +238,17 @@ bool MorvexApp::Init()
 
     LOG(2) << "Loading main.lua.";
     wf::ScriptHost* host = wf::ScriptHost::Instance();
-    if (host->DoFile(kMainScript))
+    if (!host->DoFile(kMainScript))
     {
-        LOG(2) << "Starting morvex app.";
-        CallScriptGlobal(host, "StartApplication", this);
-        m_gameFlags |= FlagStarted;
-        LOG(2) << "Morvex app started.";
+        // Without its script the game would be a black window for ever, and
+        // closing it would end the run as if all had gone well.
+        SetStartFailure("Lua do file error: " + host->GetLastScriptError());
+        return false;
     }
+    LOG(2) << "Starting morvex app.";
+    CallScriptGlobal(host, "StartApplication", this);
+    m_gameFlags |= FlagStarted;
+    LOG(2) << "Morvex app started.";
     return true;
 }
 

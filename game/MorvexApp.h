@@ -30,9 +30,9 @@ public:
     ~MorvexApp() override;
 
     // The framework's start-up, then texture clamping, the software cursor,
-    // the start-up fonts and sound, and the start-up script. False only when
-    // the framework cannot start; a missing or failing script leaves an empty
-    // window running.
+    // the start-up fonts and sound, and the start-up script. False, with the
+    // reason in GetStartFailure, when the framework cannot start or the
+    // start-up script is missing or fails.
     bool Init() override;
     // The framework's frame update, then the running GUI effects.
     bool Update(float dt) override;

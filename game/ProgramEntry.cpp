@@ -8,9 +8,13 @@
 #include "game/MorvexApp.h"
 #include "game/ScriptRegistrations.h"
 #include "platform/win32/Win32Debug.h"
+#include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32System.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 
 namespace
 {
@@ -18,6 +22,44 @@ namespace
 const char* const InstallationCheckFile = "play.url";
 const char* const CorruptCaption = "Error";
 const char* const CorruptText = "Some files are corrupt. The game may not run. Please reinstall the game";
+const char* const StartFailedCaption = "The game could not start";
+
+// A start that cannot go on says why: one line on standard error and, where a
+// window can show it, a system message (without one, the message box writes
+// that line itself).
+void TellFailedStart(const ph::string& caption, const ph::string& text)
+{
+    ph::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    if (!MessageBoxIsHeadless())
+    {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), line.c_str());
+        std::fflush(stderr);
+        wf::Application::ShowSystemMessage(caption, text);
+    }
+    else
+        wf::Application::ShowSystemMessage(caption, line);
+}
+
+// A start from another folder (the executable named by its path) means the
+// installation beside the executable: when the working folder has no
+// "play.url" and the executable's folder has one, the game starts there.
+void StartInExecutableFolderWhenMeant()
+{
+    if (GetFileAttributesA(InstallationCheckFile) != INVALID_FILE_ATTRIBUTES)
+        return;
+    char path[4096];
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (length == 0 || length >= sizeof path)
+        return;
+    ph::string folder(path, length);
+    const size_t cut = folder.find_last_of("/\\");
+    if (cut == ph::string::npos)
+        return;
+    folder.erase(cut + 1);
+    if (GetFileAttributesA((folder + InstallationCheckFile).c_str()) != INVALID_FILE_ATTRIBUTES)
+        SetCurrentDirectoryA(folder.c_str());
+}
 
 void WaitForDebugger(int seconds)
 {
@@ -48,13 +90,11 @@ bool RunGameApplication(const CommandLineOptions& options)
         lua_setglobal(L, "_START_WITH_LEVEL");
     }
     const bool started = app->Init();
-    if (started && !app->IsStarted() && MessageBoxIsHeadless())
-    {
-        // An empty window that nobody can see or close would run for ever.
-        LOG(0) << "The game did not start and this run has no display to close its window: not running.";
-    }
-    else if (started)
+    if (started)
         app->Run();
+    else
+        TellFailedStart(StartFailedCaption, app->GetStartFailure().empty() ? ph::string("the start-up failed")
+                                                                           : app->GetStartFailure());
     delete app;
     return started;
 }
@@ -131,11 +171,12 @@ CommandLineOptions ParseCommandLine(const ph::string& commandLine)
 
 int WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
 {
+    StartInExecutableFolderWhenMeant();
     ph::Pointer<ph::IInputStream> installationCheck(
         ph::FileSystem::Instance()->OpenInput(InstallationCheckFile), ph::Adopt);
     if (!installationCheck)
     {
-        wf::Application::ShowSystemMessage(CorruptCaption, CorruptText);
+        TellFailedStart(CorruptCaption, CorruptText);
         return ExitMissingInstallation;
     }
 

@@ -11,6 +11,7 @@ extern "C"
 #include <lualib.h>
 }
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -199,7 +200,11 @@ void ScriptHost::LogLuaError(const ph::string& prefix)
 {
     if (!m_state)
         return;
-    LogErrorAt(m_state, -1, prefix + "\n");
+    // Kept for the caller as far as it is logged.
+    size_t length = 0;
+    const char* text = lua_type(m_state, -1) == LUA_TSTRING ? lua_tolstring(m_state, -1, &length) : nullptr;
+    m_lastScriptError = text ? ph::string(text, std::min(length, LoggedErrorLimit)) : ErrorText(m_state, -1);
+    LogErrorAt(m_state, -1, prefix + " ");
 }
 
 int ScriptHost::OnScriptError(lua_State* L)

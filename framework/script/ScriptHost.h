@@ -61,8 +61,11 @@ public:
     // Writes the text to the log at level 0; a text over 64 KB is cut there,
     // and the line says how long it was.
     static void LogError(const ph::string& text);
-    // Logs prefix + "\n" + the text on top of the stack.
+    // Logs prefix, a blank and the text on top of the stack: one line, the
+    // cause beside the prefix. The text is kept as the last script error.
     void LogLuaError(const ph::string& prefix);
+    // What the last failed DoFile or DoString said (empty before any).
+    const ph::string& GetLastScriptError() const { return m_lastScriptError; }
     // Message handler of every protected call into the scripts.
     static int OnScriptError(lua_State* L);
     // lua_pcall with OnScriptError at stack index `handler`. An error that the
@@ -143,6 +146,7 @@ private:
 
     lua_State* m_state;
     bool m_created;
+    ph::string m_lastScriptError;
 };
 
 template <class... A> bool ScriptHost::CallGlobal(const char* name, const A&... args)

@@ -216,14 +216,17 @@ bool Application::Init()
     InstallEngineCallbacks();
     eng->System_SetStateInt(ENG_FPS, ENG_FPS_VSYNC);
 
+    // A start that cannot go on is an error, with its cause on the line.
     if (!ApplicationWin32::Init())
     {
-        LOG(2) << "system initialization failed.";
+        SetStartFailure("system initialization failed. " + GetStartFailure());
+        LOG(0) << GetStartFailure();
         return false;
     }
     if (!CreateRenderer())
     {
-        LOG(2) << "renderer creation failed.";
+        SetStartFailure("renderer creation failed.");
+        LOG(0) << GetStartFailure();
         return false;
     }
     LOG(2) << "system initialization successful.";

@@ -87,6 +87,10 @@ public:
     void HoldLogLine(int level, const ph::string& text);
     // Writes the held lines, in order, and forgets them.
     void WriteHeldLogLines();
+    // Why the start-up could not go on, for the player (empty while nothing failed).
+    const ph::string& GetStartFailure() const { return m_startFailure; }
+    void SetStartFailure(const ph::string& why) { m_startFailure = why; }
+
     // The per-user folder that could not be made (empty when it was made, or
     // never asked for); the profiles and the log then go elsewhere.
     const ph::string& GetUnmadeUserDataPath() const { return m_unmadeUserDataPath; }
@@ -104,6 +108,7 @@ protected:
     float m_xScale;
     float m_yScale;
     ph::string m_unmadeUserDataPath;
+    ph::string m_startFailure;
     std::vector<std::pair<int, ph::string>> m_heldLogLines;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/ENG_Impl.h"
 #include "foundation/EngineContext.h"
 #include "foundation/Log.h"
+#include "foundation/StringHelpers.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Window.h"
 
@@ -35,6 +36,25 @@ void ApplicationWin32::InstallKeyboardHook()
             SetWindowsHookExA(WH_KEYBOARD_LL, &ApplicationWin32::KeyboardHookProc, m_moduleHandle, 0);
 }
 
+namespace
+{
+
+// Why the window or the device could not be made, for the player.
+ph::string StartFailureCause(ENG_Impl* eng, ENG_Impl::StartFailure failure)
+{
+    if (failure == ENG_Impl::StartFailure::Window)
+        return ph::Format("Can't create a window of %d x %d pixels", eng->System_GetStateInt(ENG_SCREENWIDTH),
+                          eng->System_GetStateInt(ENG_SCREENHEIGHT));
+    if (failure == ENG_Impl::StartFailure::Device)
+    {
+        const char* why = eng->System_GetErrorMessage();
+        return why && *why ? why : "Can't start the graphics device";
+    }
+    return ENG_Impl::StartFailureText(failure);
+}
+
+} // namespace
+
 bool ApplicationWin32::Init()
 {
     LOG(2) << "Application: " << GetTitle();
@@ -56,6 +76,7 @@ bool ApplicationWin32::Init()
         // engine has been shut down.
         if (failure != ENG_Impl::StartFailure::Device)
             LOG(2) << ENG_Impl::StartFailureText(failure);
+        SetStartFailure(StartFailureCause(eng, failure));
         return false;
     }
     m_windowHandle = eng->window;

@@ -300,6 +300,13 @@ BOOL CreateDirectoryA(LPCSTR path, LPVOID)
     return ::mkdir(Slashes(path).c_str(), 0755) == 0 ? TRUE : FALSE;
 }
 
+BOOL SetCurrentDirectoryA(LPCSTR path)
+{
+    if (!path)
+        return FALSE;
+    return ::chdir(Slashes(path).c_str()) == 0 ? TRUE : FALSE;
+}
+
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists)
 {
     saveFailureDetail.clear();

@@ -55,6 +55,8 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, L
 BOOL CloseHandle(HANDLE handle);
 
 BOOL CreateDirectoryA(LPCSTR path, LPVOID security);
+// Makes the folder the process's working folder.
+BOOL SetCurrentDirectoryA(LPCSTR path);
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists);
 DWORD GetFileAttributesA(LPCSTR name);
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)

@@ -9,7 +9,12 @@ command -v gdb >/dev/null || { echo "gdb not installed: skipped"; exit 77; }
 . "$here/../support/game_folder.sh"
 temp_folder
 cd "$dir"
+# A game that ends as soon as it has started.
 touch play.url
+cp "$exe" morvex
+exe=$dir/morvex
+mkdir -p data/scripts
+echo 'function StartApplication(app) app:PerformExit() end' >data/scripts/main.lua
 fail() { echo "FAIL: $*"; echo "--- plain"; cat plain.txt; echo "--- traced"; cat traced.txt; exit 1; }
 "$exe" 2>plain.txt >/dev/null || fail "plain run failed"
 grep -q 'Log started' plain.txt && fail "plain run wrote the log to standard error"

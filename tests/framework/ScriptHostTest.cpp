@@ -56,8 +56,11 @@ TEST_F(ScriptHostTest, DoStringReportsLoadAndRunErrorsAndStaysUsable)
     EXPECT_TRUE(host->DoString("y = x * 10"));
     EXPECT_EQ(Number("y"), 20);
     const std::string text = log.Text();
-    EXPECT_NE(text.find("ERROR: Lua do string error:\n"), std::string::npos);
-    EXPECT_NE(text.find("bad thing"), std::string::npos);
+    // The cause on the same line, also for the caller.
+    EXPECT_NE(text.find("ERROR: Lua do string error: [string \"error('bad thing')\"]:1: bad thing\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(host->GetLastScriptError(), "[string \"error('bad thing')\"]:1: bad thing");
 }
 
 TEST_F(ScriptHostTest, DoFileRunsFromTheBaseFolderAndReportsAMissingFile)
@@ -69,7 +72,8 @@ TEST_F(ScriptHostTest, DoFileRunsFromTheBaseFolderAndReportsAMissingFile)
     EXPECT_FALSE(host->DoFile("missing.lua"));
     const auto errors = Errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "Lua do file error:");
+    EXPECT_EQ(errors[0].find("Lua do file error: cannot open "), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("missing.lua"), std::string::npos) << errors[0];
 }
 
 // With an archive mounted, scripts come out of it, each run whole: a script
@@ -87,7 +91,7 @@ TEST_F(ScriptHostTest, DoFileFromAMountedArchiveRunsTheWholeEntry)
     EXPECT_FALSE(host->DoFile("broken.lua"));
     const auto errors = Errors();
     ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.back(), "Lua do string error:");
+    EXPECT_EQ(errors.back().find("Lua do string error: "), 0u) << errors.back();
     fs->UnmountArchive();
 }
 
@@ -125,10 +129,9 @@ TEST_F(ScriptHostTest, AnErrorThatIsNoTextIsLoggedWithWhatItWas)
         "script call function RaiseBad runtime error",
         "(error object is a boolean value)",
         "script call function RaiseBool runtime error",
-        "Lua do string error:",
+        "Lua do string error: (error object is a table value)",
     };
     EXPECT_EQ(Errors(), expected);
-    EXPECT_NE(log.Text().find("Lua do string error:\n(error object is a table value)"), std::string::npos);
     EXPECT_TRUE(host->DoString("assert(1 + 1 == 2)")) << "the state stays usable";
 }
 
@@ -152,8 +155,8 @@ TEST_F(ScriptHostTest, ALongErrorIsLoggedCutWithItsLength)
     const std::string text = log.Text();
     for (const std::string& line :
          {"ERROR: " + std::string(65536, 'x') + cut + "200000 bytes long)\n",
-          "Lua do string error:\n" + std::string(65536, 'y') + "\n",
-          "Lua do string error:\n" + std::string(65536, 'z') + cut + "65537 bytes long)\n"})
+          "Lua do string error: " + std::string(65536, 'y') + "\n",
+          "Lua do string error: " + std::string(65536, 'z') + cut + "65537 bytes long)\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line.substr(0, 40);
 }
 

@@ -218,6 +218,7 @@ TEST_F(MorvexAppTest, AWindowSizeThatIsNotAPositiveNumberIsMadeFromTheOther)
         {"Screen_width=1280\nScreen_height=720\n", 1280, 720, {}},
     };
     adapter.modes.push_back({1600, 900, 60, D3DFMT_X8R8G8B8});
+    Write("data/scripts/main.lua", "function StartApplication(app) end\n");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.sizes);
@@ -253,6 +254,9 @@ TEST_F(MorvexAppTest, AWindowSizeThatIsNotAPositiveNumberIsMadeFromTheOther)
         // each case starts from the installed file. The log there stays: the
         // first case's held warning opened it.
         fs::remove(folder + "xdg/Ostrevan/Kelvarion/app.ini");
+        // The application closed the script state: the next one starts with a new one.
+        wf::ScriptHost::ResetInstance();
+        RegisterScriptInterface(wf::ScriptHost::Instance()->GetState());
     }
 }
 
@@ -306,21 +310,25 @@ TEST_F(MorvexAppTest, StartUpRunsTheScriptThenStartApplicationAndShutdownEndsWit
     }
 }
 
-TEST_F(MorvexAppTest, AFailingStartUpScriptLeavesTheGameUnstartedAndRunning)
+TEST_F(MorvexAppTest, AFailingStartUpScriptIsAFailedStartThatSaysWhereAndWhy)
 {
     Write("app.ini", "[SYSTEM]\nScreen_width=1280\nScreen_height=720\nWindowed=1\n");
     Write("data/scripts/main.lua", "function StartApplication(app) MLog(2, 'test: started') end\n"
                                    "function ApplicationWillExit(app) MLog(2, 'test: will exit') end\n"
                                    "this is not lua\n");
     Construct();
-    ASSERT_TRUE(Start());
+    // No black window left running for ever: the start-up fails, and says
+    // which file and line.
+    ASSERT_FALSE(Start());
     EXPECT_FALSE(app->IsStarted());
+    const std::string where = folder + "data/scripts/main.lua:3: ";
+    EXPECT_EQ(app->GetStartFailure().find("Lua do file error: " + where), 0u) << app->GetStartFailure();
     // Before the game has started a message is a system message, and the
     // scripts hear nothing of a full-screen switch.
     app->DisplayMessage("Caption", "Body");
     app->FullScreenChanged();
     ShutDown();
-    EXPECT_GE(LogIndex("Lua do file error:"), 0);
+    EXPECT_GE(LogIndex("ERROR: Lua do file error: " + where), 0);
     EXPECT_GE(LogIndex("Displaying system message Caption : Body"), 0);
     EXPECT_LT(LogIndex("Starting morvex app."), 0);
     EXPECT_LT(LogIndex("test: started"), 0);
