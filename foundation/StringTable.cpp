@@ -1,5 +1,6 @@
 #include "foundation/StringTable.h"
 
+#include "foundation/DamagedFiles.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 
@@ -103,7 +104,12 @@ engStringTable::engStringTable(const ph::string& fileName)
 {
     ph::IInputStream* stream = ph::FileSystem::Instance()->OpenInput(fileName);
     if (!stream)
+    {
+        // Every text of the game would show as its key.
+        if (!fileName.empty())
+            ph::ReportDamagedFile("String table", fileName, "the file is missing");
         return;
+    }
     const int size = stream->GetSize();
     const char* text = size > 0 ? static_cast<const char*>(stream->GetData()) : nullptr;
     if (!Parse(text, text ? static_cast<size_t>(size) : 0))

@@ -3,6 +3,7 @@
 #include "engine/ENG.h"
 #include "foundation/AutoreleasePool.h"
 #include "foundation/CrashReport.h"
+#include "foundation/DamagedFiles.h"
 #include "foundation/EngineContext.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
@@ -110,6 +111,10 @@ void ReadWindowSize(ENG* eng, int* width, int* height, wf::ApplicationBase& app)
 
 } // namespace
 
+const char* const kCorruptInstallationCaption = "Error";
+const char* const kCorruptInstallationText =
+    "Some files are corrupt. The game may not run. Please reinstall the game";
+
 void CallScriptGlobal(wf::ScriptHost* host, const char* name, MorvexApp* application)
 {
     if (!host)
@@ -211,6 +216,8 @@ bool MorvexApp::Update(float dt)
     // Nothing else drives the effects: without this a fade would hold its
     // element suspended for good.
     CGUIEffectsManager::GetInstance()->Update(dt);
+    if (ph::TakeDamagedFileNotice())
+        DisplayMessage(kCorruptInstallationCaption, kCorruptInstallationText);
     return goOn;
 }
 

@@ -86,6 +86,10 @@ private:
     std::map<ph::string, ph::Pointer<wf::Cursor>> m_cursors;
 };
 
+// What the player is told of an installation with a file missing or damaged.
+extern const char* const kCorruptInstallationCaption;
+extern const char* const kCorruptInstallationText;
+
 // Calls the script global `name` with the application as its one argument (a
 // "MorvexApp" for the script). Failures are logged and go no further.
 void CallScriptGlobal(wf::ScriptHost* host, const char* name, MorvexApp* application);

@@ -20,8 +20,6 @@ namespace
 {
 
 const char* const InstallationCheckFile = "play.url";
-const char* const CorruptCaption = "Error";
-const char* const CorruptText = "Some files are corrupt. The game may not run. Please reinstall the game";
 const char* const StartFailedCaption = "The game could not start";
 
 // A start that cannot go on says why: one line on standard error and, where a
@@ -176,7 +174,7 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
         ph::FileSystem::Instance()->OpenInput(InstallationCheckFile), ph::Adopt);
     if (!installationCheck)
     {
-        TellFailedStart(CorruptCaption, CorruptText);
+        TellFailedStart(kCorruptInstallationCaption, kCorruptInstallationText);
         return ExitMissingInstallation;
     }
 

@@ -16,8 +16,11 @@ namespace
 
 const char kDdsMagic[4] = {'D', 'D', 'S', ' '};
 
-void LogCreateFailure()
+ph::string lastTextureError;
+
+void LogCreateFailure(const ph::string& why)
 {
+    lastTextureError = why;
     LOG(2) << "Can't create texture.";
 }
 
@@ -30,12 +33,13 @@ DX8Texture::DX8Texture(int width, int height, IDirect3DDevice8* device) : m_text
                                  D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_texture)))
     {
         m_texture = nullptr;
-        LogCreateFailure();
+        LogCreateFailure("no texture of that size");
         return;
     }
     m_imageWidth = width;
     m_imageHeight = height;
     ReadSurfaceSize();
+    lastTextureError.clear();
 }
 
 DX8Texture::DX8Texture(const char* path, IDirect3DDevice8* device, bool mipmap)
@@ -43,19 +47,27 @@ DX8Texture::DX8Texture(const char* path, IDirect3DDevice8* device, bool mipmap)
 {
     ph::Pointer<ph::IInputStream> stream(ph::FileSystem::Instance()->OpenInput(path ? path : ""), ph::Adopt);
     if (!stream)
+    {
+        lastTextureError = "the file is missing";
         return;
+    }
     const int size = stream->GetSize();
     const void* data = size > 0 ? stream->GetData() : nullptr;
     if (data)
         LoadFromMemory(data, static_cast<unsigned>(size), mipmap);
     else
-        LogCreateFailure();
+        LogCreateFailure("the file is empty");
 }
 
 DX8Texture::DX8Texture(const void* data, unsigned size, IDirect3DDevice8* device, bool mipmap)
     : m_texture(nullptr), m_device(device)
 {
     LoadFromMemory(data, size, mipmap);
+}
+
+const ph::string& LastTextureError()
+{
+    return lastTextureError;
 }
 
 DX8Texture::~DX8Texture()
@@ -89,12 +101,14 @@ bool DX8Texture::LoadFromMemory(const void* data, unsigned size, bool mipmap)
                 m_imageWidth = static_cast<int>(info.Width);
                 m_imageHeight = static_cast<int>(info.Height);
                 ReadSurfaceSize();
+                lastTextureError.clear();
                 return true;
             }
             m_texture = nullptr;
         }
     }
-    LogCreateFailure();
+    const char* why = D3DXGetLastImageError();
+    LogCreateFailure(why && *why ? why : "the image cannot be made into a texture");
     return false;
 }
 

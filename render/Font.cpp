@@ -1,6 +1,7 @@
 #include "render/Font.h"
 
 #include "engine/ENG.h"
+#include "foundation/DamagedFiles.h"
 #include "foundation/EngineContext.h"
 #include "render/EngineStandIn.h"
 #include "render/FontDescription.h"
@@ -51,6 +52,8 @@ Font::Font(const ph::string& fileName) : m_glyphs()
         text.assign(static_cast<const char*>(data), size);
         FontEngine()->Resource_Free(data);
     }
+    if (!data)
+        ph::ReportDamagedFile("Font", fileName, "its description cannot be read");
     Load(nullptr, fileName, data ? text.data() : nullptr, text.size(), false);
 }
 
@@ -100,6 +103,8 @@ void Font::Load(Texture* texture, const ph::string& name, const char* text, size
     {
         if (FontEngine())
             FontEngine()->System_Log("Font %s has incorrect format.", name.c_str());
+        if (!builtIn)
+            ph::ReportDamagedFile("Font", name, "its first line is not [ENGFONT]");
         return;
     }
     if (builtIn && !m_texture)
@@ -118,6 +123,11 @@ void Font::Load(Texture* texture, const ph::string& name, const char* text, size
                 if (FontEngine())
                     FontEngine()->System_Log("Font %s: bitmap %s cannot be loaded.", name.c_str(),
                                              line.bitmap.c_str());
+                const ph::string why = path.empty() ? ph::string("it is not a file beside the font")
+                                       : EngineContext::renderer ? LastTextureError()
+                                                                 : ph::string("there is no renderer");
+                ph::ReportDamagedFile("Font", name,
+                                      "its glyph sheet " + line.bitmap + " did not load: " + why);
                 ClearGlyphs();
                 return;
             }

@@ -1,5 +1,6 @@
 #include "render/ResourceCache.h"
 
+#include "foundation/DamagedFiles.h"
 #include "foundation/EngineContext.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
@@ -20,9 +21,15 @@ const char* const kProbedExtensions[] = {"png", "jpg", "rgb.jpg", "jpeg"};
 const char kColourExtension[] = "rgb.jpg";
 const char kAlphaSuffix[] = ".alpha.jpg";
 
+// The file is known to exist: one that does not load is damaged.
 DX8Texture* LoadThroughRenderer(const ph::string& path)
 {
-    return EngineContext::renderer ? EngineContext::renderer->LoadTexture(path.c_str(), false) : nullptr;
+    if (!EngineContext::renderer)
+        return nullptr;
+    DX8Texture* texture = EngineContext::renderer->LoadTexture(path.c_str(), false);
+    if (!texture)
+        ph::ReportDamagedFile("Picture", path, LastTextureError());
+    return texture;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "foundation/Pointer.h"
 #include "foundation/Rect.h"
 #include "foundation/RefCounter.h"
+#include "foundation/String.h"
 
 #include <cstdint>
 
@@ -71,6 +72,10 @@ public:
     // A frame shorter than that is not uploaded.
     virtual void UploadVideoFrame(const ph::Data<unsigned int>* frame) = 0;
 };
+
+// Why the last texture made from a file or from memory could not be made
+// ("the file is empty", the decoder's reason); empty when it was made.
+const ph::string& LastTextureError();
 
 class DX8Texture : public VideoTexture
 {

@@ -61,6 +61,11 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void
                                             D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
                                             IDirect3DTexture8** texture);
 
+// Why the last image given to D3DXCreateTextureFromFileInMemoryEx could not
+// be read, in the decoder's words ("the file is truncated"); empty when it was
+// read. Not part of D3DX: its callers name the file the reason belongs to.
+const char* D3DXGetLastImageError();
+
 // Writes the surface as an uncompressed 24-bit BMP (the only format here).
 HRESULT D3DXSaveSurfaceToFileA(const char* file, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface8* surface,
                                const PALETTEENTRY* palette, const RECT* sourceRect);

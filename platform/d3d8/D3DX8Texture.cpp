@@ -12,6 +12,15 @@
 namespace
 {
 
+std::string lastImageError;
+
+// The decoder's reason: kept for D3DXGetLastImageError and printed.
+void ImageError(const std::string& why)
+{
+    lastImageError = why;
+    std::fprintf(stderr, "d3dx: %s\n", why.c_str());
+}
+
 // Copies rows into a locked level 0 and unlocks it.
 HRESULT Fill(IDirect3DTexture8* texture, const uint8_t* rows, size_t rowBytes, unsigned height)
 {
@@ -69,7 +78,7 @@ HRESULT FromDds(IDirect3DDevice8* device, const void* data, UINT size, UINT widt
     std::string error;
     if (!d3d8::ParseDds(data, size, &img, &error))
     {
-        std::fprintf(stderr, "d3dx: %s\n", error.c_str());
+        ImageError(error);
         return D3DXERR_INVALIDDATA;
     }
     if (!SizeMatches(width, img.width) || !SizeMatches(height, img.height))
@@ -104,9 +113,9 @@ HRESULT FromImage(IDirect3DDevice8* device, const void* data, UINT size, UINT wi
     if (kind == d3d8::ImageKind::Other)
     {
         if (const char* name = d3d8::UnsupportedImageFormat(data, size))
-            std::fprintf(stderr, "d3dx: %s images are not supported\n", name);
+            ImageError(std::string(name) + " images are not supported");
         else
-            std::fprintf(stderr, "d3dx: image format not recognised\n");
+            ImageError("image format not recognised");
         return D3DXERR_INVALIDDATA;
     }
     // The size in the header is checked against what the device takes before
@@ -121,11 +130,11 @@ HRESULT FromImage(IDirect3DDevice8* device, const void* data, UINT size, UINT wi
     case d3d8::DecodeResult::Ok:
         break;
     case d3d8::DecodeResult::TooLarge:
-        std::fprintf(stderr, "d3dx: image of %u x %u is larger than a texture may be\n", image.width,
-                     image.height);
+        ImageError("image of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                   " is larger than a texture may be");
         return D3DERR_NOTAVAILABLE;
     case d3d8::DecodeResult::Damaged:
-        std::fprintf(stderr, "d3dx: image not read: %s\n", error.c_str());
+        ImageError("image not read: " + error);
         return D3DXERR_INVALIDDATA;
     }
     if (image.width == 0 || image.height == 0)
@@ -178,11 +187,17 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void
     if (!device || !data || size == 0 || !texture)
         return D3DERR_INVALIDCALL;
     *texture = nullptr;
+    lastImageError.clear();
     if (colourKey != 0)
         return D3DERR_NOTAVAILABLE;
     if (d3d8::IsDds(data, size))
         return FromDds(device, data, size, width, height, mipLevels, usage, format, pool, info, texture);
     return FromImage(device, data, size, width, height, mipLevels, usage, format, pool, info, texture);
+}
+
+const char* D3DXGetLastImageError()
+{
+    return lastImageError.c_str();
 }
 
 HRESULT D3DXSaveSurfaceToFileA(const char* file, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface8* surface,

@@ -17,10 +17,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 command -v xvfb-run >/dev/null || { echo "xvfb-run missing: skipped"; exit 77; }
 export SDL_AUDIODRIVER=dummy MORVEX_HEADLESS=1 SAMPLE_AUTOEXIT=3
 . "$here/../support/game_folder.sh"
+. "$here/../support/wait_log.sh"
 
 what=
 fail() {
     echo "FAIL ($what): $*"
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
     find "$dir" -name Log.log | while read -r log; do echo "--- $log"; cat "$log"; done
     echo "--- stderr"; cat "$dir/stderr.txt"
     exit 1
@@ -106,6 +108,15 @@ fresh "no data folder"
 rm data
 start
 failed "Lua do file error: cannot open $dir/data/scripts/main\.lua"
+
+fresh "a picture that is there but cannot be read" copy
+head -c 100 "$data/textures/gui/title_bg.png" >data/textures/gui/title_bg.png
+start
+[ "$code" = 0 ] || fail "exit code $code"
+grep -q "INFO : Texture not found: data/textures/gui/title_bg.png" "$(userLog)" || fail "the lookup's line is gone"
+grep -q "ERROR: Picture data/textures/gui/title_bg.png cannot be read: image not read: " "$(userLog)" ||
+    fail "no error line naming the picture and why"
+[ "$(grep -c "sample: message box shown" "$(userLog)")" = 1 ] || fail "the player was not told once"
 
 fresh "a start from another working folder"
 mkdir elsewhere

@@ -1,4 +1,5 @@
 #include "foundation/StringTable.h"
+#include "foundation/DamagedFiles.h"
 #include "foundation/FileSystem.h"
 #include "foundation/LuaApi.h"
 #include "foundation/StringTableLuaApi.h"
@@ -155,6 +156,24 @@ TEST_F(StringTables, DefaultTableHasTheBuiltInsAndMarksMissingKeys)
     tables.SetStringTable("bad.txt");
     EXPECT_EQ(tables.GetLocalizedString("HELLO"), "$HELLO");
     EXPECT_EQ(tables.GetLocalizedString("WARNING"), "Warning!");
+}
+
+TEST_F(StringTables, AMissingTableIsADamagedFileNamedInOneErrorLine)
+{
+    ph::ForgetDamagedFiles();
+    const std::vector<std::string> before = LoggedLines();
+    StringTableManager::Instance().SetStringTable("strings/gone.txt");
+    StringTableManager::Instance().SetNamedStringTable("strings/other.txt", "menu");
+    const std::vector<std::string> after = LoggedLines();
+    EXPECT_EQ(std::vector<std::string>(after.begin() + std::min(before.size(), after.size()), after.end()),
+              (std::vector<std::string>{
+                  "ERROR: file not found strings/gone.txt",
+                  "ERROR: String table strings/gone.txt cannot be read: the file is missing",
+                  "ERROR: file not found strings/other.txt",
+                  "ERROR: String table strings/other.txt cannot be read: the file is missing"}));
+    EXPECT_TRUE(ph::TakeDamagedFileNotice());
+    ph::ForgetDamagedFiles();
+    StringTableManager::Instance().SetStringTable("");
 }
 
 TEST_F(StringTables, ScriptFunctions)

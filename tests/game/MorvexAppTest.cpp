@@ -2,6 +2,7 @@
 
 #include "engine/ENG.h"
 #include "foundation/AutoreleasePool.h"
+#include "foundation/DamagedFiles.h"
 #include "foundation/EngineContext.h"
 #include "framework/media/AudioManager.h"
 #include "framework/script/ScriptHost.h"
@@ -482,6 +483,43 @@ TEST_F(MorvexAppTest, OnceStartedMessagesAreAScriptScreenOverThePausedTopAndKeys
     EXPECT_LT(leaveBox, leaveSecond);
     EXPECT_LT(leaveSecond, leaveFirst);
     EXPECT_LT(leaveFirst, willExit);
+}
+
+TEST_F(MorvexAppTest, ADamagedFileIsToldToThePlayerOnceInTheNextFrame)
+{
+    Write("app.ini", "[SYSTEM]\nScreen_width=1280\nScreen_height=720\nWindowed=1\n");
+    Write("data/scripts/main.lua", kScreensScript);
+    Construct();
+    ASSERT_TRUE(Start());
+    ScreenStack* stack = app->GetMainScreenStack();
+    ph::ForgetDamagedFiles();
+    {
+        ph::AutoreleasePool pool;
+        app->Update(0.01f);
+    }
+    EXPECT_EQ(stack->Top()->GetName(), "second");
+    ph::ReportDamagedFile("Picture", "data/a.png", "image not read: the file is truncated");
+    ph::ReportDamagedFile("Picture", "data/b.png", "image not read: the file is truncated");
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        ph::AutoreleasePool pool;
+        app->Update(0.01f);
+    }
+    Screen* box = stack->Top();
+    ASSERT_EQ(box->GetName(), "box");
+    auto* title = dynamic_cast<SimpleLabel*>(box->GetChildByName("lblTitle", true));
+    auto* text = dynamic_cast<wf::TextField*>(box->GetChildByName("lblText", true));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(title->GetText(), "Error");
+    EXPECT_EQ(text->GetText(), "Some files are corrupt. The game may not run. Please reinstall the game");
+    {
+        ph::AutoreleasePool pool;
+        stack->Pop();
+    }
+    EXPECT_EQ(stack->Top()->GetName(), "second") << "one message for both files";
+    ShutDown();
+    ph::ForgetDamagedFiles();
 }
 
 TEST_F(MorvexAppTest, AMessageScreenThatTheScriptCannotMakeIsTheCallingScriptsErrorElseASystemMessage)

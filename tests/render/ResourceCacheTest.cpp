@@ -1,4 +1,5 @@
 #include "render/ResourceCache.h"
+#include "foundation/DamagedFiles.h"
 #include "render/Font.h"
 #include "render/Sprite.h"
 #include "tests/support/RenderTestSupport.h"
@@ -217,6 +218,50 @@ TEST_F(Cache, UnreadableFontsStayCachedWithoutGlyphsAndSayWhy)
     EXPECT_EQ(Count("Font d/bad.fnt has incorrect format."), 1);
     EXPECT_EQ(Count("Font d/nobitmap.fnt: bitmap gone.png cannot be loaded."), 1);
     EXPECT_EQ(Count("Can't load resource: d/absent.fnt"), 1);
+}
+
+// A file that is there, or must be, but cannot be read keeps the lines it
+// had and adds one error line naming it and why; the player's notice comes
+// once, whatever the number of such files.
+TEST_F(Cache, DamagedFilesSayWhichAndWhyInOneErrorLine)
+{
+    ph::ForgetDamagedFiles();
+    const std::string png = rendertest::SolidPng(8, 8, 0xFFFFFFFF);
+    folder.Write("d/cut.png", png.substr(0, png.size() / 2));
+    folder.Write("d/empty.png", "");
+    folder.Write("d/sheet.fnt", "[ENGFONT]\nBitmap = cut.png\nChar=\"A\",0,0,4,8,0,0\n");
+    folder.Write("d/bad.fnt", "[ENGFONT] \nChar=\"A\",0,0,4,8,0,0\n");
+    folder.Write("d/gone.fnt", "[ENGFONT]\nBitmap = gone.png\nChar=\"A\",0,0,4,8,0,0\n");
+    EXPECT_FALSE(ph::TakeDamagedFileNotice());
+    EXPECT_EQ(cache->GetTexture("d/cut.png"), nullptr);
+    EXPECT_EQ(cache->GetTexture("d/cut"), nullptr) << "found by probing";
+    EXPECT_EQ(cache->GetTexture("d/empty.png"), nullptr);
+    for (const char* font : {"d/sheet.fnt", "d/bad.fnt", "d/gone.fnt", "d/absent.fnt"})
+        cache->GetFont(font);
+    // A picture that is not there is no damage.
+    EXPECT_EQ(cache->GetTexture("d/none.png"), nullptr);
+
+    const std::vector<std::string> errors = log.ErrorLines();
+    ASSERT_EQ(errors.size(), 8u) << log.Text();
+    const std::string cut = "d/cut.png cannot be read: image not read: ";
+    EXPECT_EQ(errors[0].find("Picture " + cut), 0u) << errors[0];
+    EXPECT_EQ(errors[1].find("Picture " + cut), 0u) << errors[1];
+    EXPECT_EQ(errors[2], "Picture d/empty.png cannot be read: the file is empty");
+    EXPECT_EQ(errors[3].find(
+                  "Font d/sheet.fnt cannot be read: its glyph sheet cut.png did not load: image not read: "),
+              0u)
+        << errors[3];
+    EXPECT_EQ(errors[4], "Font d/bad.fnt cannot be read: its first line is not [ENGFONT]");
+    EXPECT_EQ(errors[5], "file not found d/gone.png");
+    EXPECT_EQ(errors[6],
+              "Font d/gone.fnt cannot be read: its glyph sheet gone.png did not load: the file is missing");
+    EXPECT_EQ(errors[7], "Font d/absent.fnt cannot be read: its description cannot be read");
+    // The lines of before stay.
+    EXPECT_EQ(Count("Texture not found: d/cut.png"), 1);
+    EXPECT_EQ(Count("Font d/bad.fnt has incorrect format."), 1);
+    EXPECT_TRUE(ph::TakeDamagedFileNotice());
+    EXPECT_FALSE(ph::TakeDamagedFileNotice());
+    ph::ForgetDamagedFiles();
 }
 
 } // namespace
