@@ -77,11 +77,28 @@ end
 -- player closes it. Nothing is saved: the profile on disk stays as it was.
 local function StartFailed(app, problem)
     Game.profile = nil
-    -- The first line, with the game folder's own path of the file.
-    Game.startError = string.gsub(string.match(problem, "^[^\n]*"), "^.-(data/scripts/)", "%1")
+    -- The whole error without the traceback, with the game folder's own path
+    -- of the file.
+    local message = string.match(problem, "^(.-)\nstack traceback:") or problem
+    Game.startError = string.gsub(message, "^.-(data/scripts/)", "%1")
+    -- A start that failed before the string table was read reads it now, so
+    -- that the message has its words (Text has its own for the message box
+    -- when even the table cannot be read).
+    if GetLocalizedString("START_FAILED_CAPTION") == "$START_FAILED_CAPTION" then
+        pcall(SetStringTable, "data/strings/english.txt")
+    end
+    if type(Text) ~= "function" or type(MessageBoxScreen) ~= "function" then
+        -- The files that make the message box did not load: a system message
+        -- now, and the game ends.
+        app:DisplayMessage("The game could not start", Game.startError)
+        app:PerformExit()
+        return
+    end
     app:Add(CreateTimer(0.01, function()
         local shown = pcall(function()
-            GetMorvex():DisplayMessage(Text("START_FAILED_CAPTION"), Game.startError)
+            local caption = Text("START_FAILED_CAPTION")
+            Log("the start failure is shown as " .. caption .. " [" .. Text("OK") .. "]: " .. Game.startError)
+            GetMorvex():DisplayMessage(caption, Game.startError)
         end)
         if not shown then
             MLog(0, "sample: the error could not be shown; leaving")
@@ -90,14 +107,29 @@ local function StartFailed(app, problem)
     end))
 end
 
--- The engine leaves a start-up that fails with a black window: the sample
--- guards its own, so that an author sees what went wrong and where.
+-- The engine itself ends a start whose main.lua fails; what fails after it
+-- (another file, the set-up) the sample guards and shows, so that an author
+-- sees what went wrong and where.
 function StartApplication(app)
     Log("StartApplication")
     local ok, problem = xpcall(function()
         SetUp(app)
     end, function(message)
-        return debug.traceback(tostring(message), 2)
+        message = tostring(message)
+        -- An error raised by the engine (a wrong argument type) has no place
+        -- of its own: it gets that of the script line that made the call.
+        if not string.match(message, "^[^\n]-:%d+: ") then
+            local level = 2
+            local frame = debug.getinfo(level, "Sl")
+            while frame and (frame.what == "C" or frame.currentline <= 0) do
+                level = level + 1
+                frame = debug.getinfo(level, "Sl")
+            end
+            if frame then
+                message = frame.short_src .. ":" .. frame.currentline .. ": " .. message
+            end
+        end
+        return debug.traceback(message, 2)
     end)
     Game.started = true
     if not ok then

@@ -62,9 +62,15 @@ function Veil(name, r, g, b, a)
     return veil
 end
 
+-- The words of the start-failure message when the string table cannot be read.
+local StartFailedTexts = {START_FAILED_CAPTION = "The game could not start", OK = "OK"}
+
 -- Every text the player sees comes from the string table.
 function Text(key, ...)
     local text = GetLocalizedString(key)
+    if text == "$" .. key and StartFailedTexts[key] then
+        text = StartFailedTexts[key]
+    end
     if select("#", ...) > 0 then
         return string.format(text, ...)
     end

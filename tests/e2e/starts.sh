@@ -109,6 +109,25 @@ rm data
 start
 failed "Lua do file error: cannot open $dir/data/scripts/main\.lua"
 
+fresh "an engine error before the string table is read" copy
+rm data/strings/english.txt
+sed -i 's|^    SetStringTable("data/strings/english.txt")$|    SetStringTable({})|' data/scripts/main.lua
+line=$(grep -n '^    SetStringTable({})$' data/scripts/main.lua | cut -d: -f1)
+[ -n "$line" ] || fail "the slip was not made"
+# The sample's message box waits for its OK: the game is ended once it shows.
+log=$(userLog)
+timeout 60 bash "$here/../support/xvfb.sh" ./morvex -noLogo >"$dir/stdout.txt" 2>"$dir/stderr.txt" &
+pid=$!
+wait_log "sample: the start failure is shown as The game could not start [OK]: data/scripts/main.lua:$line: No matching overload found, candidates:"
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+pid=
+# The binding's whole message: its candidate on the next line, no traceback.
+grep -A1 "sample: the start failure is shown as" "$log" | tail -n 1 | grep -q "^void SetStringTable(std::string const&)$" ||
+    fail "the candidate is not in the message"
+grep -q "ERROR: String table data/strings/english.txt cannot be read: the file is missing" "$log" ||
+    fail "the missing string table was not named"
+
 fresh "a picture that is there but cannot be read" copy
 head -c 100 "$data/textures/gui/title_bg.png" >data/textures/gui/title_bg.png
 start
