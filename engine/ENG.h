@@ -201,3 +201,8 @@ protected:
 
 // The counted singleton: every call adds a reference, given back with Release.
 ENG* engCreate();
+// For tests: while a stand-in is set, engCreate hands it out in place of the
+// singleton, so that whatever takes an engine reference talks to the stand-in.
+// The reference is still counted on the singleton; the stand-in's Release
+// gives it back there. Null hands out the singleton again.
+void engSetStandIn(ENG* standIn);

@@ -24,12 +24,26 @@ std::string ExecutableFolder()
 
 } // namespace
 
+namespace
+{
+
+ENG* g_standIn = nullptr;
+
+} // namespace
+
 ENG* engCreate()
 {
     if (!EngineContext::engineInstance)
         EngineContext::engineInstance = new (std::nothrow) ENG_Impl();
     ++EngineContext::engineRefCount;
+    if (g_standIn && EngineContext::engineInstance)
+        return g_standIn;
     return EngineContext::engineInstance;
+}
+
+void engSetStandIn(ENG* standIn)
+{
+    g_standIn = standIn;
 }
 
 void ENG_Impl::Release()

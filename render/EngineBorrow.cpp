@@ -1,12 +1,11 @@
 #include "render/EngineBorrow.h"
 
 #include "engine/ENG.h"
-#include "render/EngineStandIn.h"
 
 namespace pr
 {
 
-EngineBorrow::EngineBorrow() : m_engine(engCreate()), m_target(CallTarget(m_engine)) {}
+EngineBorrow::EngineBorrow() : m_engine(engCreate()) {}
 
 EngineBorrow::~EngineBorrow()
 {

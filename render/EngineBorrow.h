@@ -21,12 +21,11 @@ public:
     EngineBorrow& operator=(const EngineBorrow&) = delete;
 
     // False when no engine could be made.
-    explicit operator bool() const { return m_target != nullptr; }
-    ENG* operator->() const { return m_target; }
+    explicit operator bool() const { return m_engine != nullptr; }
+    ENG* operator->() const { return m_engine; }
 
 private:
     ENG* m_engine;
-    ENG* m_target;
 };
 
 // Draws the quad with its textures, texture coordinates and blend, its four

@@ -3,7 +3,6 @@
 #include "engine/ENG.h"
 #include "foundation/DamagedFiles.h"
 #include "foundation/EngineContext.h"
-#include "render/EngineStandIn.h"
 #include "render/FontDescription.h"
 #include "render/Renderer.h"
 #include "render/Sprite.h"
@@ -36,7 +35,7 @@ const char* FormatInto(const char* format, va_list args)
 
 ENG* FontEngine()
 {
-    return CallTarget(EngineContext::fontEngine);
+    return EngineContext::fontEngine;
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "foundation/EngineContext.h"
 #include "render/ClipRect.h"
 #include "render/EngineBorrow.h"
-#include "render/EngineStandIn.h"
 
 namespace pr
 {
@@ -17,10 +16,9 @@ bool RenderContext::BeginFrame()
         m_frameStamp = 1;
     ENG* engine = engCreate();
     EngineContext::renderEngine = engine;
-    ENG* target = CallTarget(engine);
-    if (!target || !target->Gfx_BeginScene(nullptr))
+    if (!engine || !engine->Gfx_BeginScene(nullptr))
         return false;
-    target->Gfx_Clear(m_clearColour);
+    engine->Gfx_Clear(m_clearColour);
     return true;
 }
 

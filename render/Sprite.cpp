@@ -3,7 +3,6 @@
 #include "engine/ENG.h"
 #include "foundation/EngineContext.h"
 #include "render/EngineBorrow.h"
-#include "render/EngineStandIn.h"
 #include "render/ResourceCache.h"
 #include "render/ScaledAlpha.h"
 #include "render/Texture.h"
@@ -111,7 +110,7 @@ void Sprite::SetCorners(float x1, float y1, float x2, float y2)
 
 void Sprite::Submit()
 {
-    if (ENG* engine = CallTarget(EngineContext::spriteEngine))
+    if (ENG* engine = EngineContext::spriteEngine)
         engine->Gfx_RenderMaskedQuad(&m_quad);
 }
 

@@ -9,7 +9,6 @@
 #include "foundation/EngineContext.h"
 #include "framework/media/AudioManager.h"
 #include "framework/script/ScriptHost.h"
-#include "render/EngineStandIn.h"
 #include "render/RenderContext.h"
 
 namespace wf
@@ -66,7 +65,7 @@ void Application::RenderFrame()
     EndScaledRender(stamp);
     if (frameEngine)
     {
-        pr::CallTarget(frameEngine)->Gfx_EndScene();
+        frameEngine->Gfx_EndScene();
         frameEngine->Release();
     }
 }
@@ -76,7 +75,7 @@ void Application::BeginScaledRender(unsigned)
     if (!IsScaled())
         return;
     if (ENG* eng = Engine())
-        pr::CallTarget(eng)->Gfx_SetTransform(0, 0, 0, 0, 0, m_xScale, m_yScale);
+        eng->Gfx_SetTransform(0, 0, 0, 0, 0, m_xScale, m_yScale);
 }
 
 void Application::EndScaledRender(unsigned)
@@ -84,7 +83,7 @@ void Application::EndScaledRender(unsigned)
     if (!IsScaled())
         return;
     if (ENG* eng = Engine())
-        pr::CallTarget(eng)->Gfx_SetTransform();
+        eng->Gfx_SetTransform();
 }
 
 void Application::UpdateMousePosition()

@@ -728,6 +728,9 @@ TEST_F(ApplicationTest, TheFrameDrawsScaledAndTheCursorOnlyWhenItCanBeSeen)
 {
     ASSERT_TRUE(StartWindowed());
     rendertest::RecordingEngine recorder;
+    // The application took its engine reference before the recorder was
+    // made: the recorder becomes that reference (counted alike).
+    EngineContext::appEngine = &recorder;
     ph::Pointer<rendertest::FakeTexture> texture(new rendertest::FakeTexture(8, 8, 8, 8), ph::Adopt);
     ph::Pointer<pr::Animation> image(new pr::Animation(1, 1, texture.get(), 0, 0, 8, 8), ph::Adopt);
     ph::Pointer<wf::Cursor> cursor(new wf::Cursor(), ph::Adopt);

@@ -3,11 +3,11 @@
 // quads and clip rectangles it is given instead of drawing them, a Direct3D
 // device on SDL's off-screen driver, and writers of small image fixtures.
 #include "engine/ENG.h"
+#include "engine/ENG_Impl.h"
 #include "foundation/EngineContext.h"
 #include "foundation/FileSystem.h"
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/D3D8Window.h"
-#include "render/EngineStandIn.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
 #include "tests/support/TempFolder.h"
@@ -74,14 +74,26 @@ public:
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-// An engine that records the quads, clip rectangles, scenes and log lines the
-// renderer gives it instead of drawing them. Installed as the renderer's
-// stand-in for the test; every other operation does nothing.
+// An engine that records the quads, clip rectangles, scenes, transforms and
+// log lines it is given instead of drawing them. While it lives, engCreate
+// hands it out as the engine, so everything that takes an engine reference in
+// the test talks to it. References are counted on the engine singleton, and
+// the calls it does not record go there too, as they would without it.
 class RecordingEngine : public ENG
 {
 public:
-    RecordingEngine() { pr::SetEngineStandIn(this); }
-    ~RecordingEngine() { pr::SetEngineStandIn(nullptr); }
+    RecordingEngine() { engSetStandIn(this); }
+    ~RecordingEngine()
+    {
+        engSetStandIn(nullptr);
+        // A family slot still naming the stand-in gives its references back
+        // to the singleton, where they were counted.
+        for (ENG** slot :
+             {&EngineContext::appEngine, &EngineContext::particleEngine, &EngineContext::fontEngine,
+              &EngineContext::spriteEngine, &EngineContext::renderEngine})
+            if (*slot == this)
+                *slot = EngineContext::engineInstance;
+    }
 
     void Gfx_RenderMaskedQuad(const engQuad* quad) override { quads.push_back(*quad); }
     void Gfx_RenderQuad(const engQuad* quad) override { quads.push_back(*quad); }
@@ -116,124 +128,271 @@ public:
     int scenes = 0;
     bool beginSceneResult = true;
 
-    // The rest of the interface: nothing happens.
-    void Release() override {}
-    bool System_Initiate() override { return false; }
-    void System_Shutdown() override {}
-    bool System_Start() override { return false; }
-    const char* System_GetErrorMessage() override { return nullptr; }
-    bool System_Launch(const char* url) override { return false; }
-    void System_Snapshot(const char* filename) override {}
-    void System_SetStateBool(engBoolState state, bool value) override {}
-    void System_SetStateFunc(engFuncState state, engCallback value) override {}
-    void System_SetStateHwnd(engHwndState state, HWND value) override {}
-    void System_SetStateInt(engIntState state, int value) override {}
-    void System_SetStateString(engStringState state, const char* value) override {}
-    bool System_GetStateBool(engBoolState state) override { return false; }
-    engCallback System_GetStateFunc(engFuncState state) override { return nullptr; }
-    HWND System_GetStateHwnd(engHwndState state) override { return nullptr; }
-    int System_GetStateInt(engIntState state) override { return 0; }
-    const char* System_GetStateString(engStringState state) override { return nullptr; }
-    void* Resource_Load(const char* filename, uint32_t* size) override { return nullptr; }
-    void Resource_Free(void* res) override {}
-    bool Resource_AttachPack(const char* filename, const char* password) override { return false; }
-    void Resource_RemovePack(const char* filename) override {}
-    void Resource_RemoveAllPacks() override {}
-    const char* Resource_MakePath(const char* filename) override { return nullptr; }
-    const char* Resource_EnumFiles(const char* wildcard) override { return nullptr; }
-    const char* Resource_EnumFolders(const char* wildcard) override { return nullptr; }
-    void Ini_SetInt(const char* section, const char* name, int value) override {}
-    int Ini_GetInt(const char* section, const char* name, int defaultValue) override { return 0; }
-    void Ini_SetFloat(const char* section, const char* name, float value) override {}
-    float Ini_GetFloat(const char* section, const char* name, float defaultValue) override { return 0; }
-    void Ini_SetString(const char* section, const char* name, const char* value) override {}
-    const char* Ini_GetString(const char* section, const char* name, const char* defaultValue) override
-    {
-        return nullptr;
-    }
-    void Random_Seed(int seed) override {}
-    int Random_Int(int min, int max) override { return 0; }
-    float Random_Float(float min, float max) override { return 0; }
-    float Timer_GetTime() override { return 0; }
-    float Timer_GetDelta() override { return 0; }
-    int Timer_GetFPS() override { return 0; }
-    engEffect Effect_Load(const char* filename, uint32_t size) override { return 0; }
-    void Effect_Free(engEffect effect) override {}
-    engChannel Effect_Play(engEffect effect) override { return 0; }
-    engChannel Effect_PlayEx(engEffect effect, int volume, int pan, float pitch, bool loop) override
-    {
-        return 0;
-    }
-    engMusic Music_Load(const char* filename, uint32_t size) override { return 0; }
-    void Music_Free(engMusic music) override {}
-    engChannel Music_Play(engMusic music, bool loop, int order, int row) override { return 0; }
-    void Music_SetAmplification(engMusic music, int amplification) override {}
-    int Music_GetAmplification(engMusic music) override { return 0; }
-    int Music_GetLength(engMusic music) override { return 0; }
-    void Music_SetPos(engMusic music, int order, int row) override {}
-    bool Music_GetPos(engMusic music, int* order, int* row) override { return false; }
-    void Music_SetInstrVolume(engMusic music, int instrument, int volume) override {}
-    int Music_GetInstrVolume(engMusic music, int instrument) override { return 0; }
-    void Music_SetChannelVolume(engMusic music, int channel, int volume) override {}
-    int Music_GetChannelVolume(engMusic music, int channel) override { return 0; }
-    engStream Stream_Load(const char* filename, uint32_t size) override { return 0; }
-    void Stream_Free(engStream stream) override {}
-    engChannel Stream_Play(engStream stream, bool loop, int volume) override { return 0; }
-    void Channel_SetPanning(engChannel channel, int pan) override {}
-    void Channel_SetVolume(engChannel channel, int volume) override {}
-    void Channel_SetPitch(engChannel channel, float pitch) override {}
-    void Channel_Pause(engChannel channel) override {}
-    void Channel_Resume(engChannel channel) override {}
-    void Channel_Stop(engChannel channel) override {}
-    void Channel_PauseAll() override {}
-    void Channel_ResumeAll() override {}
-    void Channel_StopAll() override {}
-    bool Channel_IsPlaying(engChannel channel) override { return false; }
-    float Channel_GetLength(engChannel channel) override { return 0; }
-    float Channel_GetPos(engChannel channel) override { return 0; }
-    void Channel_SetPos(engChannel channel, float seconds) override {}
-    void Channel_SlideTo(engChannel channel, float time, int volume, int pan, float pitch) override {}
-    bool Channel_IsSliding(engChannel channel) override { return false; }
-    void Input_GetMousePos(float* x, float* y) override {}
-    void Input_SetMousePos(float x, float y) override {}
-    int Input_GetMouseWheel() override { return 0; }
-    bool Input_IsMouseOver() override { return false; }
+    void Release() override { Forward(&ENG::Release); }
+    // The rest of what drawing and controls ask: nothing happens.
     bool Input_KeyDown(int key) override { return false; }
-    bool Input_KeyUp(int key) override { return false; }
-    bool Input_GetKeyState(int key) override { return false; }
-    const char* Input_GetKeyName(int key) override { return nullptr; }
-    int Input_GetKey() override { return 0; }
     int Input_GetChar() override { return 0; }
-    bool Input_GetEvent(engInputEvent* event) override { return false; }
-    void System_SetCursor(HCURSOR cursor) override {}
     void Gfx_EndScene() override {}
-    void Gfx_RenderLine(float x1, float y1, float x2, float y2, uint32_t colour, float z) override {}
-    void Gfx_RenderTriple(const engTriple* triple) override {}
-    engVertex* Gfx_StartBatch(int primType, engTexture texture, engTexture mask, int blend,
-                              int* maxPrim) override
-    {
-        return nullptr;
-    }
-    void Gfx_FinishBatch(int primCount) override {}
     void Gfx_SetTransform(float x, float y, float dx, float dy, float rotation, float hscale,
                           float vscale) override
     {
         transforms.push_back(Transform{quads.size(), {x, y, dx, dy, rotation, hscale, vscale}});
     }
-    engTarget Target_Create(int width, int height, bool zbuffer) override { return nullptr; }
-    void Target_Free(engTarget target) override {}
-    engTexture Target_GetTexture(engTarget target) override { return nullptr; }
-    engTexture Texture_Create(int width, int height) override { return nullptr; }
-    engTexture Texture_Load(const char* filename, uint32_t size, bool mipmap) override { return nullptr; }
-    void Texture_Free(engTexture texture) override {}
-    int Texture_GetWidth(engTexture texture, bool imageSize) override { return 0; }
-    int Texture_GetHeight(engTexture texture, bool imageSize) override { return 0; }
+
+    // The rest of the interface: the singleton's own answer.
+    bool System_Initiate() override { return Forward(&ENG::System_Initiate); }
+    void System_Shutdown() override { return Forward(&ENG::System_Shutdown); }
+    bool System_Start() override { return Forward(&ENG::System_Start); }
+    const char* System_GetErrorMessage() override { return Forward(&ENG::System_GetErrorMessage); }
+    bool System_Launch(const char* url) override { return Forward(&ENG::System_Launch, url); }
+    void System_Snapshot(const char* filename) override { return Forward(&ENG::System_Snapshot, filename); }
+    void System_SetStateBool(engBoolState state, bool value) override
+    {
+        return Forward(&ENG::System_SetStateBool, state, value);
+    }
+    void System_SetStateFunc(engFuncState state, engCallback value) override
+    {
+        return Forward(&ENG::System_SetStateFunc, state, value);
+    }
+    void System_SetStateHwnd(engHwndState state, HWND value) override
+    {
+        return Forward(&ENG::System_SetStateHwnd, state, value);
+    }
+    void System_SetStateInt(engIntState state, int value) override
+    {
+        return Forward(&ENG::System_SetStateInt, state, value);
+    }
+    void System_SetStateString(engStringState state, const char* value) override
+    {
+        return Forward(&ENG::System_SetStateString, state, value);
+    }
+    bool System_GetStateBool(engBoolState state) override
+    {
+        return Forward(&ENG::System_GetStateBool, state);
+    }
+    engCallback System_GetStateFunc(engFuncState state) override
+    {
+        return Forward(&ENG::System_GetStateFunc, state);
+    }
+    HWND System_GetStateHwnd(engHwndState state) override
+    {
+        return Forward(&ENG::System_GetStateHwnd, state);
+    }
+    int System_GetStateInt(engIntState state) override { return Forward(&ENG::System_GetStateInt, state); }
+    const char* System_GetStateString(engStringState state) override
+    {
+        return Forward(&ENG::System_GetStateString, state);
+    }
+    void* Resource_Load(const char* filename, uint32_t* size) override
+    {
+        return Forward(&ENG::Resource_Load, filename, size);
+    }
+    void Resource_Free(void* res) override { return Forward(&ENG::Resource_Free, res); }
+    bool Resource_AttachPack(const char* filename, const char* password) override
+    {
+        return Forward(&ENG::Resource_AttachPack, filename, password);
+    }
+    void Resource_RemovePack(const char* filename) override
+    {
+        return Forward(&ENG::Resource_RemovePack, filename);
+    }
+    void Resource_RemoveAllPacks() override { return Forward(&ENG::Resource_RemoveAllPacks); }
+    const char* Resource_MakePath(const char* filename) override
+    {
+        return Forward(&ENG::Resource_MakePath, filename);
+    }
+    const char* Resource_EnumFiles(const char* wildcard) override
+    {
+        return Forward(&ENG::Resource_EnumFiles, wildcard);
+    }
+    const char* Resource_EnumFolders(const char* wildcard) override
+    {
+        return Forward(&ENG::Resource_EnumFolders, wildcard);
+    }
+    void Ini_SetInt(const char* section, const char* name, int value) override
+    {
+        return Forward(&ENG::Ini_SetInt, section, name, value);
+    }
+    int Ini_GetInt(const char* section, const char* name, int defaultValue) override
+    {
+        return Forward(&ENG::Ini_GetInt, section, name, defaultValue);
+    }
+    void Ini_SetFloat(const char* section, const char* name, float value) override
+    {
+        return Forward(&ENG::Ini_SetFloat, section, name, value);
+    }
+    float Ini_GetFloat(const char* section, const char* name, float defaultValue) override
+    {
+        return Forward(&ENG::Ini_GetFloat, section, name, defaultValue);
+    }
+    void Ini_SetString(const char* section, const char* name, const char* value) override
+    {
+        return Forward(&ENG::Ini_SetString, section, name, value);
+    }
+    const char* Ini_GetString(const char* section, const char* name, const char* defaultValue) override
+    {
+        return Forward(&ENG::Ini_GetString, section, name, defaultValue);
+    }
+    void Random_Seed(int seed) override { return Forward(&ENG::Random_Seed, seed); }
+    int Random_Int(int min, int max) override { return Forward(&ENG::Random_Int, min, max); }
+    float Random_Float(float min, float max) override { return Forward(&ENG::Random_Float, min, max); }
+    float Timer_GetTime() override { return Forward(&ENG::Timer_GetTime); }
+    float Timer_GetDelta() override { return Forward(&ENG::Timer_GetDelta); }
+    int Timer_GetFPS() override { return Forward(&ENG::Timer_GetFPS); }
+    engEffect Effect_Load(const char* filename, uint32_t size) override
+    {
+        return Forward(&ENG::Effect_Load, filename, size);
+    }
+    void Effect_Free(engEffect effect) override { return Forward(&ENG::Effect_Free, effect); }
+    engChannel Effect_Play(engEffect effect) override { return Forward(&ENG::Effect_Play, effect); }
+    engChannel Effect_PlayEx(engEffect effect, int volume, int pan, float pitch, bool loop) override
+    {
+        return Forward(&ENG::Effect_PlayEx, effect, volume, pan, pitch, loop);
+    }
+    engMusic Music_Load(const char* filename, uint32_t size) override
+    {
+        return Forward(&ENG::Music_Load, filename, size);
+    }
+    void Music_Free(engMusic music) override { return Forward(&ENG::Music_Free, music); }
+    engChannel Music_Play(engMusic music, bool loop, int order, int row) override
+    {
+        return Forward(&ENG::Music_Play, music, loop, order, row);
+    }
+    void Music_SetAmplification(engMusic music, int amplification) override
+    {
+        return Forward(&ENG::Music_SetAmplification, music, amplification);
+    }
+    int Music_GetAmplification(engMusic music) override
+    {
+        return Forward(&ENG::Music_GetAmplification, music);
+    }
+    int Music_GetLength(engMusic music) override { return Forward(&ENG::Music_GetLength, music); }
+    void Music_SetPos(engMusic music, int order, int row) override
+    {
+        return Forward(&ENG::Music_SetPos, music, order, row);
+    }
+    bool Music_GetPos(engMusic music, int* order, int* row) override
+    {
+        return Forward(&ENG::Music_GetPos, music, order, row);
+    }
+    void Music_SetInstrVolume(engMusic music, int instrument, int volume) override
+    {
+        return Forward(&ENG::Music_SetInstrVolume, music, instrument, volume);
+    }
+    int Music_GetInstrVolume(engMusic music, int instrument) override
+    {
+        return Forward(&ENG::Music_GetInstrVolume, music, instrument);
+    }
+    void Music_SetChannelVolume(engMusic music, int channel, int volume) override
+    {
+        return Forward(&ENG::Music_SetChannelVolume, music, channel, volume);
+    }
+    int Music_GetChannelVolume(engMusic music, int channel) override
+    {
+        return Forward(&ENG::Music_GetChannelVolume, music, channel);
+    }
+    engStream Stream_Load(const char* filename, uint32_t size) override
+    {
+        return Forward(&ENG::Stream_Load, filename, size);
+    }
+    void Stream_Free(engStream stream) override { return Forward(&ENG::Stream_Free, stream); }
+    engChannel Stream_Play(engStream stream, bool loop, int volume) override
+    {
+        return Forward(&ENG::Stream_Play, stream, loop, volume);
+    }
+    void Channel_SetPanning(engChannel channel, int pan) override
+    {
+        return Forward(&ENG::Channel_SetPanning, channel, pan);
+    }
+    void Channel_SetVolume(engChannel channel, int volume) override
+    {
+        return Forward(&ENG::Channel_SetVolume, channel, volume);
+    }
+    void Channel_SetPitch(engChannel channel, float pitch) override
+    {
+        return Forward(&ENG::Channel_SetPitch, channel, pitch);
+    }
+    void Channel_Pause(engChannel channel) override { return Forward(&ENG::Channel_Pause, channel); }
+    void Channel_Resume(engChannel channel) override { return Forward(&ENG::Channel_Resume, channel); }
+    void Channel_Stop(engChannel channel) override { return Forward(&ENG::Channel_Stop, channel); }
+    void Channel_PauseAll() override { return Forward(&ENG::Channel_PauseAll); }
+    void Channel_ResumeAll() override { return Forward(&ENG::Channel_ResumeAll); }
+    void Channel_StopAll() override { return Forward(&ENG::Channel_StopAll); }
+    bool Channel_IsPlaying(engChannel channel) override { return Forward(&ENG::Channel_IsPlaying, channel); }
+    float Channel_GetLength(engChannel channel) override { return Forward(&ENG::Channel_GetLength, channel); }
+    float Channel_GetPos(engChannel channel) override { return Forward(&ENG::Channel_GetPos, channel); }
+    void Channel_SetPos(engChannel channel, float seconds) override
+    {
+        return Forward(&ENG::Channel_SetPos, channel, seconds);
+    }
+    void Channel_SlideTo(engChannel channel, float time, int volume, int pan, float pitch) override
+    {
+        return Forward(&ENG::Channel_SlideTo, channel, time, volume, pan, pitch);
+    }
+    bool Channel_IsSliding(engChannel channel) override { return Forward(&ENG::Channel_IsSliding, channel); }
+    void Input_GetMousePos(float* x, float* y) override { return Forward(&ENG::Input_GetMousePos, x, y); }
+    void Input_SetMousePos(float x, float y) override { return Forward(&ENG::Input_SetMousePos, x, y); }
+    int Input_GetMouseWheel() override { return Forward(&ENG::Input_GetMouseWheel); }
+    bool Input_IsMouseOver() override { return Forward(&ENG::Input_IsMouseOver); }
+    bool Input_KeyUp(int key) override { return Forward(&ENG::Input_KeyUp, key); }
+    bool Input_GetKeyState(int key) override { return Forward(&ENG::Input_GetKeyState, key); }
+    const char* Input_GetKeyName(int key) override { return Forward(&ENG::Input_GetKeyName, key); }
+    int Input_GetKey() override { return Forward(&ENG::Input_GetKey); }
+    bool Input_GetEvent(engInputEvent* event) override { return Forward(&ENG::Input_GetEvent, event); }
+    void System_SetCursor(HCURSOR cursor) override { return Forward(&ENG::System_SetCursor, cursor); }
+    void Gfx_RenderLine(float x1, float y1, float x2, float y2, uint32_t colour, float z) override
+    {
+        return Forward(&ENG::Gfx_RenderLine, x1, y1, x2, y2, colour, z);
+    }
+    void Gfx_RenderTriple(const engTriple* triple) override
+    {
+        return Forward(&ENG::Gfx_RenderTriple, triple);
+    }
+    engVertex* Gfx_StartBatch(int primType, engTexture texture, engTexture mask, int blend,
+                              int* maxPrim) override
+    {
+        return Forward(&ENG::Gfx_StartBatch, primType, texture, mask, blend, maxPrim);
+    }
+    void Gfx_FinishBatch(int primCount) override { return Forward(&ENG::Gfx_FinishBatch, primCount); }
+    engTarget Target_Create(int width, int height, bool zbuffer) override
+    {
+        return Forward(&ENG::Target_Create, width, height, zbuffer);
+    }
+    void Target_Free(engTarget target) override { return Forward(&ENG::Target_Free, target); }
+    engTexture Target_GetTexture(engTarget target) override
+    {
+        return Forward(&ENG::Target_GetTexture, target);
+    }
+    engTexture Texture_Create(int width, int height) override
+    {
+        return Forward(&ENG::Texture_Create, width, height);
+    }
+    engTexture Texture_Load(const char* filename, uint32_t size, bool mipmap) override
+    {
+        return Forward(&ENG::Texture_Load, filename, size, mipmap);
+    }
+    void Texture_Free(engTexture texture) override { return Forward(&ENG::Texture_Free, texture); }
+    int Texture_GetWidth(engTexture texture, bool imageSize) override
+    {
+        return Forward(&ENG::Texture_GetWidth, texture, imageSize);
+    }
+    int Texture_GetHeight(engTexture texture, bool imageSize) override
+    {
+        return Forward(&ENG::Texture_GetHeight, texture, imageSize);
+    }
     uint32_t* Texture_Lock(engTexture texture, bool readOnly, int left, int top, int width,
                            int height) override
     {
-        return nullptr;
+        return Forward(&ENG::Texture_Lock, texture, readOnly, left, top, width, height);
     }
-    void Texture_Unlock(engTexture texture) override {}
+    void Texture_Unlock(engTexture texture) override { return Forward(&ENG::Texture_Unlock, texture); }
+
+private:
+    template <class R, class... P, class... A> static R Forward(R (ENG::*call)(P...), A... args)
+    {
+        ENG* engine = EngineContext::engineInstance;
+        return engine ? (engine->*call)(args...) : R();
+    }
 };
 #pragma GCC diagnostic pop
 

@@ -1,8 +1,0 @@
-#include "render/EngineStandIn.h"
-
-namespace pr
-{
-
-ENG* engineStandIn = nullptr;
-
-} // namespace pr
