@@ -42,6 +42,9 @@ namespace
 // Why the window or the device could not be made, for the player.
 ph::string StartFailureCause(ENG_Impl* eng, ENG_Impl::StartFailure failure)
 {
+    // No display at all is what the player must hear of, not a size.
+    if (failure == ENG_Impl::StartFailure::Window && *Win32DisplayProblem())
+        return Win32DisplayProblem();
     if (failure == ENG_Impl::StartFailure::Window)
         return ph::Format("Can't create a window of %d x %d pixels", eng->System_GetStateInt(ENG_SCREENWIDTH),
                           eng->System_GetStateInt(ENG_SCREENHEIGHT));

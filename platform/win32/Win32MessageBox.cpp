@@ -1,5 +1,7 @@
 #include "platform/win32/Win32MessageBox.h"
 
+#include "platform/win32/Win32Window.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -8,7 +10,7 @@
 
 bool MessageBoxIsHeadless()
 {
-    if (std::getenv("MORVEX_HEADLESS"))
+    if (std::getenv("MORVEX_HEADLESS") || *Win32DisplayProblem())
         return true;
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");

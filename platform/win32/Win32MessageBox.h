@@ -12,5 +12,6 @@
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
-// True when message boxes do not open a window (no display, or the test switch).
+// True when message boxes do not open a window (no display, one that was
+// found not to answer, or the test switch).
 bool MessageBoxIsHeadless();

@@ -61,19 +61,20 @@ bool HiddenDriverAsked()
     return (asked && *asked) || std::getenv("MORVEX_HEADLESS");
 }
 
-// Once a run: the start-up that needed the window fails after it.
-void ReportNoDisplay()
+// Why no window can open, once a start of SDL's video found no display; the
+// start-up that needed the window fails and gives this as its cause. Video is
+// not tried again: each try probes every driver, and some of them print a
+// complaint of their own each time.
+std::string noDisplay;
+
+void NoDisplay()
 {
-    static bool reported = false;
-    if (reported)
+    if (!noDisplay.empty())
         return;
-    reported = true;
     const char* display = std::getenv("DISPLAY");
-    if (display && *display)
-        std::fprintf(stderr, "cannot open a display: DISPLAY=%s does not answer\n", display);
-    else
-        std::fprintf(stderr, "cannot open a display: DISPLAY is not set\n");
-    std::fflush(stderr);
+    noDisplay = display && *display
+                    ? std::string("cannot open a display: DISPLAY=") + display + " does not answer"
+                    : std::string("cannot open a display: DISPLAY is not set");
 }
 
 LONG Width(const RECT& r)
@@ -165,6 +166,8 @@ bool EnsureVideo()
 {
     if (VideoReady())
         return true;
+    if (!noDisplay.empty())
+        return false;
     // Windows' double-click rules are applied by the layer itself; closing the
     // last window must not quit behind the window procedure's back.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -172,7 +175,7 @@ bool EnsureVideo()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
-        ReportNoDisplay();
+        NoDisplay();
         return false;
     }
     // SDL falls back on a driver that draws where nobody sees when no display
@@ -180,7 +183,7 @@ bool EnsureVideo()
     if (!HiddenDriverAsked() && IsHiddenDriver(SDL_GetCurrentVideoDriver()))
     {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        ReportNoDisplay();
+        NoDisplay();
         return false;
     }
     return true;
@@ -762,4 +765,9 @@ HWND WindowFromPoint(POINT point)
             return w;
     }
     return nullptr;
+}
+
+const char* Win32DisplayProblem()
+{
+    return noDisplay.c_str();
 }

@@ -175,3 +175,8 @@ void Win32SetDetachedWindows(bool detached);
 // The SDL window behind a window handle (null for detached windows).
 struct SDL_Window;
 SDL_Window* Win32GetSDLWindow(HWND hwnd);
+
+// Why no window can open (no display, or one that does not answer), once a
+// window or the screen's size needed SDL's video and found none: the cause a
+// failed start gives. Empty while that has not happened.
+const char* Win32DisplayProblem();
