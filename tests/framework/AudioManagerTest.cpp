@@ -5,8 +5,8 @@
 #include "foundation/FileSystem.h"
 #include "framework/media/AudioManagerImpl.h"
 #include "framework/media/AudioManagerLuaApi.h"
-#include "framework/script/ScriptHost.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestLog.h"
 #include "tests/support/ToneFile.h"
@@ -384,16 +384,15 @@ TEST(AudioManagerNoSoundCard, InitFailsAndTheGameRunsSilent)
 }
 
 // The script interface, over the one manager.
-class AudioScriptTest : public ::testing::Test
+class AudioScriptTest : public ::testing::Test, public testing_support::ScriptState
 {
 protected:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 4;
-        host = wf::ScriptHost::Instance();
         // Once a state, as the program does: a second registration would make
         // every function an ambiguous overload of itself.
-        RegisterAudioManagerLuaApi(host->GetState());
+        Open({RegisterAudioManagerLuaApi});
+        errorLog = &log;
         files.Tone("a.wav", 3.0);
         files.Tone("b.wav", 3.0);
         files.Tone("click.wav", 3.0);
@@ -408,25 +407,10 @@ protected:
             (audio->*setter)(1.0f);
     }
 
-    // Runs script text that must not fail.
-    void Run(const char* text)
-    {
-        const size_t before = Errors();
-        EXPECT_TRUE(host->DoString(text)) << text;
-        EXPECT_EQ(Errors(), before) << text << "\n" << log.Text();
-    }
-    size_t Errors() const
-    {
-        size_t n = 0;
-        for (const std::string& line : log.Lines())
-            n += line.compare(0, 7, "ERROR: ") == 0;
-        return n;
-    }
     wf::AudioTrackImpl* Music(const char* name) { return Impl(audio->GetMusic(name)); }
 
     testing_support::TestLog log;
     SoundFolder files;
-    wf::ScriptHost* host = nullptr;
     wf::AudioManagerImpl* audio = wf::AudioManagerImpl::Instance();
 };
 
@@ -434,18 +418,18 @@ TEST_F(AudioScriptTest, LoadPlayStopAndVolumesFromScripts)
 {
     ASSERT_TRUE(audio->Init());
     EXPECT_EQ(static_cast<wf::AudioManager*>(audio), wf::AudioManager::Instance());
-    Run("am = GetAudioManager()\n"
-        "assert(LoadSound('click', 'click.wav') == true)\n"
-        "assert(LoadSound('gone', 'gone.wav') == false)\n"
-        "assert(LoadMusic('a', 'a.wav') and LoadVoice('v', 'b.wav'))\n"
-        "assert(am:addSound('click2', 'click.wav') and am:addMusic('b', 'b.wav') and am:addVoice('v', "
-        "'x.wav'))\n"
-        "assert(not am:addSound('none', 'none.wav'))\n"
-        "PlaySound(am, 'click', true)\n"
-        "am:playSound('click2', false)\n"
-        "am:PlaySound('never loaded', false)\n"
-        "am:stopSound('never loaded')\n"
-        "assert(not am:IsMusicPlaying('a') and not am:isMusicPlaying('never loaded'))");
+    Require("am = GetAudioManager()\n"
+            "assert(LoadSound('click', 'click.wav') == true)\n"
+            "assert(LoadSound('gone', 'gone.wav') == false)\n"
+            "assert(LoadMusic('a', 'a.wav') and LoadVoice('v', 'b.wav'))\n"
+            "assert(am:addSound('click2', 'click.wav') and am:addMusic('b', 'b.wav') and am:addVoice('v', "
+            "'x.wav'))\n"
+            "assert(not am:addSound('none', 'none.wav'))\n"
+            "PlaySound(am, 'click', true)\n"
+            "am:playSound('click2', false)\n"
+            "am:PlaySound('never loaded', false)\n"
+            "am:stopSound('never loaded')\n"
+            "assert(not am:IsMusicPlaying('a') and not am:isMusicPlaying('never loaded'))");
     wf::AudioTrack* click = audio->GetSound("click");
     wf::AudioTrack* click2 = audio->GetSound("click2");
     ASSERT_TRUE(click && click2);
@@ -453,22 +437,22 @@ TEST_F(AudioScriptTest, LoadPlayStopAndVolumesFromScripts)
     EXPECT_TRUE(click->GetRepeat());
     EXPECT_TRUE(click2->IsPlaying());
     EXPECT_FALSE(click2->GetRepeat());
-    Run("am:StopSound('click') am:stopSound('click2')");
+    Require("am:StopSound('click') am:stopSound('click2')");
     EXPECT_FALSE(click->IsPlaying());
     EXPECT_FALSE(click2->IsPlaying());
 
-    Run("am.soundVolume = 1.5 assert(am.soundVolume == 1)\n"
-        "am.musicVolume = 0.5 assert(GetMusicVolume() == 0.5)\n"
-        "SetVoiceVolume(-1) assert(am.voiceVolume == 0 and GetVoiceVolume() == 0)\n"
-        "SetSoundVolume(0/0) assert(GetSoundVolume() == 0)\n"
-        "SetMusicVolume(0.25) assert(am.musicVolume == 0.25)");
+    Require("am.soundVolume = 1.5 assert(am.soundVolume == 1)\n"
+            "am.musicVolume = 0.5 assert(GetMusicVolume() == 0.5)\n"
+            "SetVoiceVolume(-1) assert(am.voiceVolume == 0 and GetVoiceVolume() == 0)\n"
+            "SetSoundVolume(0/0) assert(GetSoundVolume() == 0)\n"
+            "SetMusicVolume(0.25) assert(am.musicVolume == 0.25)");
 }
 
 TEST_F(AudioScriptTest, PlayMusicHandsOverFromTheCurrentTrack)
 {
     ASSERT_TRUE(audio->Init());
-    Run("am = GetAudioManager() LoadMusic('a', 'a.wav') LoadMusic('b', 'b.wav')\n"
-        "am:PlayMusic('a', true)");
+    Require("am = GetAudioManager() LoadMusic('a', 'a.wav') LoadMusic('b', 'b.wav')\n"
+            "am:PlayMusic('a', true)");
     wf::AudioTrackImpl* a = Music("a");
     wf::AudioTrackImpl* b = Music("b");
     ASSERT_TRUE(a && b);
@@ -476,7 +460,7 @@ TEST_F(AudioScriptTest, PlayMusicHandsOverFromTheCurrentTrack)
     EXPECT_EQ(audio->GetCurrentMusic().get(), a);
     audio->Update(1.0f);
 
-    Run("am:playMusic('b', true) assert(am:IsMusicPlaying('a') and am:isMusicPlaying('b'))");
+    Require("am:playMusic('b', true) assert(am:IsMusicPlaying('a') and am:isMusicPlaying('b'))");
     EXPECT_TRUE(a->IsFadingOut());
     EXPECT_TRUE(b->IsFadingIn());
     EXPECT_EQ(audio->GetCurrentMusic().get(), b);
@@ -489,15 +473,15 @@ TEST_F(AudioScriptTest, PlayMusicHandsOverFromTheCurrentTrack)
     PlayFor(*b);
     const float at = b->GetPosition();
     EXPECT_GT(at, 0.0f);
-    Run("am:PlayMusic('b', true)");
+    Require("am:PlayMusic('b', true)");
     EXPECT_TRUE(b->IsFadingIn());
     EXPECT_FALSE(b->IsFadingOut());
     EXPECT_FLOAT_EQ(b->GetAppliedVolume(), 0.0f);
     EXPECT_GE(b->GetPosition(), at);
 
-    Run("am:PlayMusic('unknown', true) am:StopMusic('unknown', true)");
+    Require("am:PlayMusic('unknown', true) am:StopMusic('unknown', true)");
     EXPECT_EQ(audio->GetCurrentMusic().get(), b);
-    Run("am:stopMusic('b', false) assert(not am:IsMusicPlaying('b'))");
+    Require("am:stopMusic('b', false) assert(not am:IsMusicPlaying('b'))");
     EXPECT_EQ(audio->GetCurrentMusic().get(), b);
 }
 
@@ -506,18 +490,18 @@ TEST_F(AudioScriptTest, PlayMusicHandsOverFromTheCurrentTrack)
 TEST_F(AudioScriptTest, AFadeCutShortDoesNotComeBackOnTheNextPlay)
 {
     ASSERT_TRUE(audio->Init());
-    Run("am = GetAudioManager() LoadMusic('a', 'a.wav') LoadMusic('b', 'b.wav')");
+    Require("am = GetAudioManager() LoadMusic('a', 'a.wav') LoadMusic('b', 'b.wav')");
     wf::AudioTrackImpl* a = Music("a");
     ASSERT_NE(a, nullptr);
     const char* cutShort[] = {"am:PlayMusic('b', false)", "am:pauseMusic('a')"};
     for (const char* cut : cutShort)
     {
         SCOPED_TRACE(cut);
-        Run("am:PlayMusic('a', false) am:StopMusic('a', true)");
+        Require("am:PlayMusic('a', false) am:StopMusic('a', true)");
         EXPECT_TRUE(a->IsFadingOut());
-        Run(cut);
+        Require(cut);
         EXPECT_FALSE(a->IsPlaying());
-        Run("am:PlayMusic('a', false)");
+        Require("am:PlayMusic('a', false)");
         for (int i = 0; i < 3; ++i)
             audio->Update(0.6f);
         EXPECT_TRUE(a->IsPlaying());
@@ -528,28 +512,28 @@ TEST_F(AudioScriptTest, AFadeCutShortDoesNotComeBackOnTheNextPlay)
 TEST_F(AudioScriptTest, PauseAndResumeMusicByName)
 {
     ASSERT_TRUE(audio->Init());
-    Run("am = GetAudioManager() LoadMusic('a', 'a.wav') am:PlayMusic('a', false)");
+    Require("am = GetAudioManager() LoadMusic('a', 'a.wav') am:PlayMusic('a', false)");
     wf::AudioTrackImpl* a = Music("a");
     ASSERT_NE(a, nullptr);
     PlayFor(*a);
-    Run("am:pauseMusic('a') assert(not am:IsMusicPlaying('a'))");
+    Require("am:pauseMusic('a') assert(not am:IsMusicPlaying('a'))");
     const float saved = a->GetPosition();
     EXPECT_GT(saved, 0.0f);
-    Run("am:resumeMusic('a') assert(am:IsMusicPlaying('a'))");
+    Require("am:resumeMusic('a') assert(am:IsMusicPlaying('a'))");
     EXPECT_GE(a->GetPosition(), saved);
-    Run("am:pauseMusic('never loaded') am:resumeMusic('never loaded')");
+    Require("am:pauseMusic('never loaded') am:resumeMusic('never loaded')");
 }
 
 TEST_F(AudioScriptTest, WithoutASoundCardScriptsRunSilent)
 {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     ASSERT_FALSE(audio->Init());
-    Run("am = GetAudioManager()\n"
-        "assert(LoadSound('click', 'click.wav') == false and not LoadMusic('a', 'a.wav'))\n"
-        "assert(not am:addVoice('v', 'b.wav'))\n"
-        "am:PlaySound('click', false) am:PlayMusic('a', true) am:StopMusic('a', true)\n"
-        "am:pauseMusic('a') am:resumeMusic('a') assert(not am:IsMusicPlaying('a'))\n"
-        "SetSoundVolume(0.5) assert(GetSoundVolume() == 0.5)");
+    Require("am = GetAudioManager()\n"
+            "assert(LoadSound('click', 'click.wav') == false and not LoadMusic('a', 'a.wav'))\n"
+            "assert(not am:addVoice('v', 'b.wav'))\n"
+            "am:PlaySound('click', false) am:PlayMusic('a', true) am:StopMusic('a', true)\n"
+            "am:pauseMusic('a') am:resumeMusic('a') assert(not am:IsMusicPlaying('a'))\n"
+            "SetSoundVolume(0.5) assert(GetSoundVolume() == 0.5)");
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/win32/Win32Clipboard.h"
 #include "tests/framework/GUIControlTestSupport.h"
 #include "tests/support/EngineTestSupport.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TestLog.h"
 
 #include <log4cplus/logger.h>
@@ -59,7 +60,7 @@ bool Press(Console* console, int key, int flags = 0)
 }
 
 // A script global as text ("nil" when it is none).
-std::string Global(const char* name)
+std::string GlobalText(const char* name)
 {
     lua_State* L = wf::ScriptHost::Instance()->GetState();
     lua_getglobal(L, name);
@@ -96,14 +97,12 @@ void PutOnClipboard(const std::string& text)
     CloseClipboard();
 }
 
-class ConsoleScriptTest : public ::testing::Test
+class ConsoleScriptTest : public testing_support::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 2;
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
+        Open({}, 2);
         ASSERT_TRUE(RegisterConsoleScripts());
         console = Console::Instance();
     }
@@ -115,9 +114,6 @@ protected:
         EXPECT_EQ(console->GetInputLine(), "");
     }
 
-    testing_support::TestLog log;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
     Console* console = nullptr;
 };
 
@@ -290,7 +286,7 @@ TEST_F(ConsoleScriptTest, CommandsRunThroughTheScriptTableAndPrintTheirAnswer)
     EXPECT_EQ(console->GetCommandNames(),
               (std::vector<ph::string>{"exit", "collectGarbage", "dropTextureCache"}));
     Enter("  exit  ");
-    EXPECT_EQ(Global("exits"), "1");
+    EXPECT_EQ(GlobalText("exits"), "1");
     EXPECT_EQ(Lines(console).front(), "exiting.");
     Enter("foo bar");
     EXPECT_EQ(Lines(console).front(), "Command not found: 'foo bar'") << "the command itself is not echoed";
@@ -301,7 +297,7 @@ TEST_F(ConsoleScriptTest, CommandsRunThroughTheScriptTableAndPrintTheirAnswer)
     ASSERT_TRUE(host->DoString("ConsoleCommands['quiet'] = function(params) seen = params[2] end"));
     const size_t before = console->GetLines().size();
     Enter("quiet 42");
-    EXPECT_EQ(Global("seen"), "42");
+    EXPECT_EQ(GlobalText("seen"), "42");
     EXPECT_EQ(console->GetLines().size(), before);
 
     // Spaces only run nothing.
@@ -392,7 +388,7 @@ TEST_F(ConsoleScriptTest, ScriptFunctionsAndMethods)
     EXPECT_EQ(console->GetCommandNames().back(), "teleport");
     EXPECT_EQ(console->GetCommandNames().size(), 4u);
     EXPECT_FALSE(console->IsVisible()) << "ShowConsole changes nothing";
-    EXPECT_EQ(Global("named"), "MainConsole");
+    EXPECT_EQ(GlobalText("named"), "MainConsole");
     EXPECT_FALSE(host->DoString("Console()")) << "no script constructor";
 }
 
@@ -474,7 +470,7 @@ TEST_F(ConsoleBlockTest, AScriptWaitsInANestedLoopUntilYIsEntered)
 
     EXPECT_TRUE(returned);
     EXPECT_EQ(blockedRenders, 7) << "the loop drew a frame per key until the answer";
-    EXPECT_EQ(Global("exits"), "0") << "a command entered while blocked does not run";
+    EXPECT_EQ(GlobalText("exits"), "0") << "a command entered while blocked does not run";
     EXPECT_EQ(frames, 2) << "the outer loop went on after the block";
     EXPECT_EQ(outerEvents, 0) << "the keys went to the console alone";
     EXPECT_FALSE(console->IsBlocked());

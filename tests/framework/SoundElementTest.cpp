@@ -8,7 +8,7 @@
 #include "framework/media/VoiceElement.h"
 #include "framework/media/VoiceElementLuaApi.h"
 #include "framework/scene/ObjectLuaApi.h"
-#include "framework/script/ScriptHost.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestLog.h"
 #include "tests/support/ToneFile.h"
@@ -225,62 +225,49 @@ TEST_F(SoundElementTest, AnElementOutlivesItsTrackLeavingTheManager)
 }
 
 // The script classes, registered once a process after their base "Object".
-class SoundElementScriptTest : public SoundElementTest
+class SoundElementScriptTest : public SoundElementTest, public testing_support::ScriptState
 {
 protected:
     void SetUp() override
     {
         SoundElementTest::SetUp();
-        host = wf::ScriptHost::Instance();
-        RegisterObjectLuaApi(host->GetState());
-        RegisterSoundElementLuaApi(host->GetState());
-        RegisterVoiceElementLuaApi(host->GetState());
+        Open({RegisterObjectLuaApi, RegisterSoundElementLuaApi, RegisterVoiceElementLuaApi});
+        errorLog = &log;
     }
     void TearDown() override
     {
-        Run("collectgarbage()");
+        Require("collectgarbage()");
         SoundElementTest::TearDown();
     }
 
-    void Run(const char* text)
-    {
-        const size_t before = log.ErrorLines().size();
-        EXPECT_TRUE(host->DoString(text)) << text;
-        EXPECT_EQ(log.ErrorLines().size(), before) << text << "\n" << log.Text();
-    }
-    template <class E> E* Global(const char* name)
-    {
-        return luabind::object_cast<E*>(luabind::globals(host->GetState())[name]);
-    }
-
-    wf::ScriptHost* host = nullptr;
+    template <class E> E* GlobalAs(const char* name) { return luabind::object_cast<E*>(Global(name)); }
 };
 
 TEST_F(SoundElementScriptTest, ConstructedElementsPlayStopAndSetTheVolume)
 {
-    Run("s = SoundElement('click') v = VoiceElement('line')\n"
-        "s:Play(true) assert(s:IsPlaying() and not v:IsPlaying())\n"
-        "v:Play(false) s:StopSound() assert(v:IsPlaying() and not s:IsPlaying())\n"
-        "s.volume = 0.5 assert(s:GetVolume() == 0.5)\n"
-        "v:SetVolume(2) assert(v.volume == 1)\n"
-        "s:SetVolume(0/0) assert(s.volume == 0.5)\n"
-        "v.volume = -1e300 assert(v:GetVolume() == 0)\n"
-        "s:SetName('named') assert(s:GetName() == 'named')\n"
-        "m = SoundElement('missing') m:Play(true) assert(not m:IsPlaying() and m.volume == 0)\n"
-        "assert(not pcall(SoundElement))");
+    Require("s = SoundElement('click') v = VoiceElement('line')\n"
+            "s:Play(true) assert(s:IsPlaying() and not v:IsPlaying())\n"
+            "v:Play(false) s:StopSound() assert(v:IsPlaying() and not s:IsPlaying())\n"
+            "s.volume = 0.5 assert(s:GetVolume() == 0.5)\n"
+            "v:SetVolume(2) assert(v.volume == 1)\n"
+            "s:SetVolume(0/0) assert(s.volume == 0.5)\n"
+            "v.volume = -1e300 assert(v:GetVolume() == 0)\n"
+            "s:SetName('named') assert(s:GetName() == 'named')\n"
+            "m = SoundElement('missing') m:Play(true) assert(not m:IsPlaying() and m.volume == 0)\n"
+            "assert(not pcall(SoundElement))");
     EXPECT_EQ(LinesWith("SoundElement \"click\": volume is not a number; it stays 0.5"), 1u);
     EXPECT_EQ(LinesWith("SoundElement \"missing\": no track of that name is loaded"), 1u);
 
     // The script value's holder and the creation reference, which no holder owns.
-    wf::SoundElement* s = Global<wf::SoundElement>("s");
-    wf::VoiceElement* v = Global<wf::VoiceElement>("v");
+    wf::SoundElement* s = GlobalAs<wf::SoundElement>("s");
+    wf::VoiceElement* v = GlobalAs<wf::VoiceElement>("v");
     ASSERT_TRUE(s && v);
     EXPECT_EQ(s->GetRefCount(), 2);
     s->Release();
     v->Release();
-    Global<wf::SoundElement>("m")->Release();
+    GlobalAs<wf::SoundElement>("m")->Release();
     // Collecting the script values ends the elements, and the voice stops.
-    Run("s, v, m = nil, nil, nil collectgarbage()");
+    Require("s, v, m = nil, nil, nil collectgarbage()");
     EXPECT_FALSE(audio->GetVoice("line")->IsPlaying());
 }
 
@@ -288,24 +275,24 @@ TEST_F(SoundElementScriptTest, FactoriesKeepTheCreationReferenceOutOfEveryPool)
 {
     {
         ph::AutoreleasePool pool;
-        Run("c = CreateSound('click') c:Play(true)\n"
-            "w = CreateVoice('line') w:Play(false) w.volume = 0.25\n"
-            "l = CreateSound('line') assert(not l:IsPlaying()) l:Release() l = nil");
+        Require("c = CreateSound('click') c:Play(true)\n"
+                "w = CreateVoice('line') w:Play(false) w.volume = 0.25\n"
+                "l = CreateSound('line') assert(not l:IsPlaying()) l:Release() l = nil");
     }
-    wf::SoundElement* c = Global<wf::SoundElement>("c");
-    wf::VoiceElement* w = Global<wf::VoiceElement>("w");
+    wf::SoundElement* c = GlobalAs<wf::SoundElement>("c");
+    wf::VoiceElement* w = GlobalAs<wf::VoiceElement>("w");
     ASSERT_TRUE(c && w);
     EXPECT_EQ(c->GetRefCount(), 1);
     EXPECT_EQ(w->GetRefCount(), 1);
     EXPECT_FLOAT_EQ(audio->GetVoice("line")->GetVolume(), 0.25f);
 
     // The script value owns nothing: the sound plays on after it is collected.
-    Run("c = nil collectgarbage()");
+    Require("c = nil collectgarbage()");
     EXPECT_TRUE(audio->GetSound("click")->IsPlaying());
     EXPECT_TRUE(audio->GetVoice("line")->IsPlaying());
 
     // "Release" from the script ends the element and its sound.
-    Run("w:Release() w = nil");
+    Require("w:Release() w = nil");
     EXPECT_FALSE(audio->GetVoice("line")->IsPlaying());
     c->Release();
     EXPECT_FALSE(audio->GetSound("click")->IsPlaying());

@@ -2,11 +2,11 @@
 
 #include "foundation/AutoreleasePool.h"
 #include "foundation/LuaApi.h"
-#include "framework/script/ScriptHost.h"
 #include "framework/ui/Cursor.h"
 #include "game/Event.h"
 #include "game/GUIEffect.h"
 #include "game/ScriptRegistrations.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +72,8 @@ class MorvexGUIElementTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        MorvexGUIElement::SetCursorHost(&host);
-        host.current = host.Add("arrow");
+        MorvexGUIElement::SetCursorHost(&cursorHost);
+        cursorHost.current = cursorHost.Add("arrow");
         element->SetBounds(0, 0, 10, 10);
         element->UpdateTransform(1);
     }
@@ -86,19 +86,19 @@ protected:
     bool Enter() { return element->HandleMouseEntered(nullptr); }
     bool Exit() { return element->HandleMouseExited(nullptr); }
     bool Hovered() const { return (element->GetState() & wf::GUIElement::StateHover) != 0; }
-    std::string Current() const { return host.current ? host.current->GetName() : "(none)"; }
+    std::string Current() const { return cursorHost.current ? cursorHost.current->GetName() : "(none)"; }
 
     testing_support::TestLog log;
     ph::AutoreleasePool pool;
-    FakeCursorHost host;
+    FakeCursorHost cursorHost;
     ph::Pointer<MorvexGUIElement> element{new MorvexGUIElement(), ph::Adopt};
 };
 
 TEST_F(MorvexGUIElementTest, HoverShowsTheNamedCursorAndLeavingRestoresThePreviousOne)
 {
-    host.Add("hand");
+    cursorHost.Add("hand");
     element->SetCursorName("hand");
-    EXPECT_TRUE(host.shown.empty()); // not hovered: the name is only stored
+    EXPECT_TRUE(cursorHost.shown.empty()); // not hovered: the name is only stored
     EXPECT_TRUE(Enter());
     EXPECT_TRUE(Hovered());
     EXPECT_EQ(Current(), "hand");
@@ -110,7 +110,7 @@ TEST_F(MorvexGUIElementTest, HoverShowsTheNamedCursorAndLeavingRestoresThePrevio
     EXPECT_EQ(Current(), "arrow");
     EXPECT_EQ(element->GetSavedCursor(), nullptr);
     EXPECT_EQ(element->GetState() & (wf::GUIElement::StateHover | wf::GUIElement::StateLeftPressed), 0u);
-    EXPECT_EQ(host.shown, (std::vector<std::string>{"hand", "arrow"}));
+    EXPECT_EQ(cursorHost.shown, (std::vector<std::string>{"hand", "arrow"}));
 }
 
 TEST_F(MorvexGUIElementTest, WithoutAFoundCursorOnlyTheHoverStateChanges)
@@ -123,14 +123,14 @@ TEST_F(MorvexGUIElementTest, WithoutAFoundCursorOnlyTheHoverStateChanges)
     for (const Case& c : {Case{"", true}, Case{"nowhere", true}, Case{"arrow", false}})
     {
         SCOPED_TRACE(std::string(c.name) + (c.withHost ? "" : " without a host"));
-        MorvexGUIElement::SetCursorHost(c.withHost ? &host : nullptr);
+        MorvexGUIElement::SetCursorHost(c.withHost ? &cursorHost : nullptr);
         element->SetCursorName(c.name);
         EXPECT_TRUE(Enter());
         EXPECT_TRUE(Hovered());
         EXPECT_EQ(element->GetSavedCursor(), nullptr);
         EXPECT_TRUE(Exit());
         EXPECT_FALSE(Hovered());
-        EXPECT_TRUE(host.shown.empty());
+        EXPECT_TRUE(cursorHost.shown.empty());
         EXPECT_EQ(Current(), "arrow");
     }
 }
@@ -140,15 +140,15 @@ TEST_F(MorvexGUIElementTest, EnteringWithTheCurrentCursorKeepsIt)
     element->SetCursorName("arrow");
     Enter();
     EXPECT_EQ(Current(), "arrow");
-    EXPECT_EQ(element->GetSavedCursor(), host.current.get());
+    EXPECT_EQ(element->GetSavedCursor(), cursorHost.current.get());
     Exit();
     EXPECT_EQ(Current(), "arrow");
 }
 
 TEST_F(MorvexGUIElementTest, RenamingWhileHoveredSwitchesAtOnceAndLeavingRestoresTheFirstCursor)
 {
-    host.Add("hand");
-    host.Add("eye");
+    cursorHost.Add("hand");
+    cursorHost.Add("eye");
     element->SetCursorName("hand");
     Enter();
     element->SetCursorName("eye");
@@ -156,7 +156,7 @@ TEST_F(MorvexGUIElementTest, RenamingWhileHoveredSwitchesAtOnceAndLeavingRestore
     EXPECT_EQ(element->GetSavedCursor()->GetName(), "arrow");
     Exit();
     EXPECT_EQ(Current(), "arrow");
-    EXPECT_EQ(host.shown, (std::vector<std::string>{"hand", "eye", "arrow"}));
+    EXPECT_EQ(cursorHost.shown, (std::vector<std::string>{"hand", "eye", "arrow"}));
 }
 
 TEST_F(MorvexGUIElementTest, ASuspendedElementIsNeverHit)
@@ -253,40 +253,29 @@ TEST_F(MorvexGUIElementTest, AnElementDestroyedByItsOwnDetachListenerDiesSafely)
     EXPECT_EQ(ProbeElement::alive, 0);
 }
 
-class MorvexGUIElementLuaApiTest : public MorvexGUIElementTest
+class MorvexGUIElementLuaApiTest : public MorvexGUIElementTest, public testing_support::ScriptState
 {
 protected:
     void SetUp() override
     {
         MorvexGUIElementTest::SetUp();
-        scripts = wf::ScriptHost::Instance();
-        L = scripts->GetState();
-        for (void (*registration)(lua_State*) :
-             {RegisterObjectLuaApi, RegisterCompositeObjectLuaApi, RegisterElementLuaApi,
+        Open({RegisterObjectLuaApi, RegisterCompositeObjectLuaApi, RegisterElementLuaApi,
               RegisterGUIElementLuaApi, RegisterEventDispatcherLuaApi, RegisterEventLuaApi,
               RegisterMorvexGUIElementLuaApi, RegisterGUIEffectLuaApi, RegisterPulsatingEffectLuaApi,
-              RegisterFadeEffectLuaApi})
-            registration(L);
+              RegisterFadeEffectLuaApi});
         luabind::globals(L)["el"] = element.get();
     }
 
-    bool Run(const char* chunk)
-    {
-        ph::AutoreleasePool frame;
-        return scripts->DoString(chunk);
-    }
-
-    wf::ScriptHost* scripts = nullptr;
-    lua_State* L = nullptr;
+    using ScriptState::Run; // not the Test's own
 };
 
 TEST_F(MorvexGUIElementLuaApiTest, ScriptsSuspendNameCursorsAndAttachEffects)
 {
-    host.Add("hand");
+    cursorHost.Add("hand");
     ASSERT_TRUE(Run("el.suspended = true; a = el:IsSuspended(); el:SetSuspended(false); b = el.suspended\n"
                     "el:SetCursorName('hand')"));
-    EXPECT_TRUE(luabind::object_cast<bool>(luabind::globals(L)["a"]));
-    EXPECT_FALSE(luabind::object_cast<bool>(luabind::globals(L)["b"]));
+    EXPECT_TRUE(luabind::object_cast<bool>(Global("a")));
+    EXPECT_FALSE(luabind::object_cast<bool>(Global("b")));
     Enter();
     EXPECT_EQ(Current(), "hand");
 
@@ -296,7 +285,7 @@ TEST_F(MorvexGUIElementLuaApiTest, ScriptsSuspendNameCursorsAndAttachEffects)
     ASSERT_TRUE(Run("fade = CreateFadeEffect(1); el:SetEffect('Show', fade)\n"
                     "local e = Event('Show'); e:Release(); shown = el:dispatchEvent(e)\n"
                     "fade = nil; collectgarbage()"));
-    EXPECT_TRUE(luabind::object_cast<bool>(luabind::globals(L)["shown"]));
+    EXPECT_TRUE(luabind::object_cast<bool>(Global("shown")));
     EXPECT_TRUE(element->IsSuspended());
     CGUIEffectsManager::GetInstance()->Update(0.5f);
     EXPECT_FLOAT_EQ(element->GetOpacity(), 0.25f);
@@ -318,8 +307,7 @@ TEST_F(MorvexGUIElementLuaApiTest, ScriptsMakeAndQueryEffects)
         "p = nil; collectgarbage(); collectgarbage()\n"
         "text = table.concat(r, ' ')"))
         << ::testing::PrintToString(log.ErrorLines());
-    EXPECT_EQ(luabind::object_cast<std::string>(luabind::globals(L)["text"]),
-              "-2 1 false false -1 false true");
+    EXPECT_EQ(luabind::object_cast<std::string>(Global("text")), "-2 1 false false -1 false true");
     // The element's listener list keeps the effect of the collected script
     // value; the effect dies with the element.
     ph::Pointer<Event> event(new Event("Pulse"), ph::Adopt);

@@ -7,21 +7,15 @@
 #include "framework/scene/Element.h"
 #include "framework/scene/ElementLuaApi.h"
 #include "framework/scene/ObjectLuaApi.h"
-#include "framework/script/ScriptHost.h"
 #include "framework/shell/ApplicationWin32.h"
 #include "game/RandomAnimationHelper.h"
 #include "game/ScriptRegistrations.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScriptFixture.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/TestLog.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
-
-extern "C"
-{
-#include <lauxlib.h>
-}
 
 #include <filesystem>
 #include <fstream>
@@ -82,12 +76,12 @@ const std::string kSampleRecords = std::string("\x00\x00\x80\x3F"
                                                "\x00\x00\x00\x00",
                                                28);
 
-class ProfileLuaApiTest : public ::testing::Test
+class ProfileLuaApiTest : public testing_support::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        EngineContext::logVerbosity = 4;
+        Open({RegisterObjectLuaApi, RegisterMorvexAppLuaApi});
         root = scratch.Path();
         userFolder = root + "user/";
         gameFolder = root + "game/";
@@ -96,26 +90,9 @@ protected:
         shell.SetUserDataPath(userFolder);
         EngineContext::shell = &shell;
         ph::FileSystem::Instance()->SetBasePath(gameFolder);
-
-        host = wf::ScriptHost::Instance();
-        L = host->GetState();
-        RegisterObjectLuaApi(L);
-        RegisterMorvexAppLuaApi(L);
     }
 
     void TearDown() override { EngineContext::shell = nullptr; }
-
-    void Run(const std::string& chunk) { ASSERT_TRUE(host->DoString(chunk)) << chunk; }
-
-    // The value of a script expression as text ("nil" for nil).
-    std::string Eval(const std::string& expression)
-    {
-        wf::ScriptHost::StackGuard guard(L);
-        const std::string chunk = "return tostring(" + expression + ")";
-        if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
-            return std::string("(error) ") + lua_tostring(L, -1);
-        return lua_tostring(L, -1);
-    }
 
     bool Logged(const std::string& text) const
     {
@@ -127,14 +104,13 @@ protected:
 
     void WriteSample(const std::string& name)
     {
-        Run("local s = CreateProfileSerializer('" + name +
-            "')\n"
-            "s:WriteNumber(1.0); s:WriteString('ab'); s:SerializePair('k', 2.5)\n"
-            "s:WriteString('x\\0y'); s:WriteString('')\n"
-            "s:Release()");
+        Require("local s = CreateProfileSerializer('" + name +
+                "')\n"
+                "s:WriteNumber(1.0); s:WriteString('ab'); s:SerializePair('k', 2.5)\n"
+                "s:WriteString('x\\0y'); s:WriteString('')\n"
+                "s:Release()");
     }
 
-    testing_support::TestLog log;
     // Addresses that pass the shell's checks must not reach a real browser.
     testing_support::ScopedEnv headless{"MORVEX_HEADLESS", "1"};
     // Holds the per-user and the game folder.
@@ -143,43 +119,41 @@ protected:
     std::string root;
     std::string userFolder;
     std::string gameFolder;
-    wf::ScriptHost* host = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(ProfileLuaApiTest, ScriptRecordsAreWrittenExactlyAndTheTrailerOnRelease)
 {
-    Run("s = CreateProfileSerializer('save.dat')\n"
-        "s:WriteNumber(1.0); s:WriteString('ab'); s:SerializePair('k', 2.5)\n"
-        "s:WriteString('x\\0y'); s:WriteString('')");
+    Require("s = CreateProfileSerializer('save.dat')\n"
+            "s:WriteNumber(1.0); s:WriteString('ab'); s:SerializePair('k', 2.5)\n"
+            "s:WriteString('x\\0y'); s:WriteString('')");
     // Until the script releases the stream, the profile is not in place.
     EXPECT_FALSE(fs::exists(userFolder + "save.dat"));
-    Run("s:Release(); s = nil");
+    Require("s:Release(); s = nil");
     EXPECT_EQ(ReadBytes(userFolder + "save.dat"), WithTrailer(kSampleRecords));
 
-    Run("r = CreateProfileDeserializer('save.dat')\n"
-        "n = r:ReadNumber(); t = r:ReadString(); k = r:ReadString(); v = r:ReadNumber()\n"
-        "x = r:ReadString(); e = r:ReadString(); ok = r:testCheckSum()\n"
-        "r:ReadNumber(); past = r:ReadString(); pastNumber = r:ReadNumber()\n"
-        "r:Release(); r = nil");
-    EXPECT_EQ(Eval("n"), "1");
-    EXPECT_EQ(Eval("t"), "ab");
-    EXPECT_EQ(Eval("k"), "k");
-    EXPECT_EQ(Eval("v"), "2.5");
-    EXPECT_EQ(Eval("x"), "x");
-    EXPECT_EQ(Eval("e"), "");
-    EXPECT_EQ(Eval("ok"), "true");
-    EXPECT_EQ(Eval("past"), "");
-    EXPECT_EQ(Eval("pastNumber"), "0");
+    Require("r = CreateProfileDeserializer('save.dat')\n"
+            "n = r:ReadNumber(); t = r:ReadString(); k = r:ReadString(); v = r:ReadNumber()\n"
+            "x = r:ReadString(); e = r:ReadString(); ok = r:testCheckSum()\n"
+            "r:ReadNumber(); past = r:ReadString(); pastNumber = r:ReadNumber()\n"
+            "r:Release(); r = nil");
+    EXPECT_EQ(Text("n"), "1");
+    EXPECT_EQ(Text("t"), "ab");
+    EXPECT_EQ(Text("k"), "k");
+    EXPECT_EQ(Text("v"), "2.5");
+    EXPECT_EQ(Text("x"), "x");
+    EXPECT_EQ(Text("e"), "");
+    EXPECT_EQ(Text("ok"), "true");
+    EXPECT_EQ(Text("past"), "");
+    EXPECT_EQ(Text("pastNumber"), "0");
 }
 
 TEST_F(ProfileLuaApiTest, AnyChangedByteFailsTheChecksumWhichLeavesTheReaderInPlace)
 {
     WriteSample("save.dat");
-    Run("r = CreateProfileDeserializer('save.dat'); r:ReadNumber()\n"
-        "ok = r:testCheckSum(); t = r:ReadString(); r:Release()");
-    EXPECT_EQ(Eval("ok"), "true");
-    EXPECT_EQ(Eval("t"), "ab");
+    Require("r = CreateProfileDeserializer('save.dat'); r:ReadNumber()\n"
+            "ok = r:testCheckSum(); t = r:ReadString(); r:Release()");
+    EXPECT_EQ(Text("ok"), "true");
+    EXPECT_EQ(Text("t"), "ab");
 
     const std::string good = ReadBytes(userFolder + "save.dat");
     for (size_t offset : {size_t(0), size_t(9), size_t(14), good.size() - 1})
@@ -187,17 +161,18 @@ TEST_F(ProfileLuaApiTest, AnyChangedByteFailsTheChecksumWhichLeavesTheReaderInPl
         std::string bad = good;
         bad[offset] ^= 0x10;
         WriteBytes(userFolder + "bad.dat", bad);
-        Run("r = CreateProfileDeserializer('bad.dat'); ok = r:testCheckSum(); r:Release()");
-        EXPECT_EQ(Eval("ok"), "false") << "byte " << offset;
+        Require("r = CreateProfileDeserializer('bad.dat'); ok = r:testCheckSum(); r:Release()");
+        EXPECT_EQ(Text("ok"), "false") << "byte " << offset;
     }
 
     // A serializer that wrote nothing leaves an empty file without trailer,
     // which passes the check.
-    Run("CreateProfileSerializer('empty.dat'):Release()\n"
+    Require(
+        "CreateProfileSerializer('empty.dat'):Release()\n"
         "r = CreateProfileDeserializer('empty.dat'); ok = r:testCheckSum(); s = r:ReadString(); r:Release()");
     EXPECT_EQ(ReadBytes(userFolder + "empty.dat"), "");
-    EXPECT_EQ(Eval("ok"), "true");
-    EXPECT_EQ(Eval("s"), "");
+    EXPECT_EQ(Text("ok"), "true");
+    EXPECT_EQ(Text("s"), "");
 }
 
 // Scripts read strings until they get "": a read past the last record, or of
@@ -226,21 +201,21 @@ TEST_F(ProfileLuaApiTest, MalformedProfilesReadAsEmptyRecords)
     for (const Case& c : cases)
     {
         WriteBytes(userFolder + "broken.dat", c.bytes);
-        Run("r = CreateProfileDeserializer('broken.dat')\n"
-            "s = r:ReadString(); ok = r:testCheckSum(); r:ReadString(); n = r:ReadNumber()\n"
-            "r:Release(); r = nil");
-        EXPECT_EQ(Eval("s"), "") << c.what;
-        EXPECT_EQ(Eval("ok"), "false") << c.what;
+        Require("r = CreateProfileDeserializer('broken.dat')\n"
+                "s = r:ReadString(); ok = r:testCheckSum(); r:ReadString(); n = r:ReadNumber()\n"
+                "r:Release(); r = nil");
+        EXPECT_EQ(Text("s"), "") << c.what;
+        EXPECT_EQ(Text("ok"), "false") << c.what;
     }
     // Nothing left after the short files' reads: a number there reads as 0.
     WriteBytes(userFolder + "broken.dat", std::string("\x01\x02", 2));
-    Run("r = CreateProfileDeserializer('broken.dat'); r:ReadString(); n = r:ReadNumber(); r:Release()");
-    EXPECT_EQ(Eval("n"), "0");
+    Require("r = CreateProfileDeserializer('broken.dat'); r:ReadString(); n = r:ReadNumber(); r:Release()");
+    EXPECT_EQ(Text("n"), "0");
     // The trailer of a whole profile, read as a string record, is no error either.
     WriteSample("save.dat");
-    Run("r = CreateProfileDeserializer('save.dat'); r:ReadNumber()\n"
-        "for i = 1, 5 do last = r:ReadString() end; r:Release()");
-    EXPECT_EQ(Eval("last"), "");
+    Require("r = CreateProfileDeserializer('save.dat'); r:ReadNumber()\n"
+            "for i = 1, 5 do last = r:ReadString() end; r:Release()");
+    EXPECT_EQ(Text("last"), "");
     EXPECT_EQ(log.ErrorLines(), std::vector<std::string>{});
 }
 
@@ -260,13 +235,13 @@ TEST_F(ProfileLuaApiTest, NamesThatLeaveThePerUserFolderAreRefused)
     {
         const size_t before = log.Lines().size();
         luabind::globals(L)["name"] = name;
-        Run("DeleteProfileFile(name)\n"
-            "r = CreateProfileDeserializer(name)\n"
-            "local s = CreateProfileSerializer(name); s:WriteString('gone'); s:SerializePair('k', 1); "
-            "s:Release()\n"
-            "path = GetProfilePath(name)");
-        EXPECT_EQ(Eval("r"), "nil") << name;
-        EXPECT_EQ(Eval("path"), "") << name;
+        Require("DeleteProfileFile(name)\n"
+                "r = CreateProfileDeserializer(name)\n"
+                "local s = CreateProfileSerializer(name); s:WriteString('gone'); s:SerializePair('k', 1); "
+                "s:Release()\n"
+                "path = GetProfilePath(name)");
+        EXPECT_EQ(Text("r"), "nil") << name;
+        EXPECT_EQ(Text("path"), "") << name;
         EXPECT_EQ(ReadBytes(victim), "keep") << name;
         const std::vector<std::string> errors = log.ErrorLines(before);
         ASSERT_EQ(errors.size(), 4u) << name;
@@ -278,67 +253,67 @@ TEST_F(ProfileLuaApiTest, NamesThatLeaveThePerUserFolderAreRefused)
     // Dots inside a name and sub-folders of the per-user folder are fine, and
     // the path a script is given is the file the streams wrote.
     fs::create_directories(userFolder + "slots");
-    Run("local s = CreateProfileSerializer('slots/a..b.dat'); s:WriteNumber(1); s:Release()\n"
-        "path = GetProfilePath('slots/a..b.dat')");
+    Require("local s = CreateProfileSerializer('slots/a..b.dat'); s:WriteNumber(1); s:Release()\n"
+            "path = GetProfilePath('slots/a..b.dat')");
     EXPECT_EQ(ReadBytes(userFolder + "slots/a..b.dat").size(), 8u);
-    EXPECT_EQ(Eval("path"), userFolder + "slots/a..b.dat");
+    EXPECT_EQ(Text("path"), userFolder + "slots/a..b.dat");
 }
 
 TEST_F(ProfileLuaApiTest, MissingFilesFoldersAndDeletion)
 {
-    Run("missing = CreateProfileDeserializer('none.dat'); DeleteProfileFile('none.dat')");
-    EXPECT_EQ(Eval("missing"), "nil");
+    Require("missing = CreateProfileDeserializer('none.dat'); DeleteProfileFile('none.dat')");
+    EXPECT_EQ(Text("missing"), "nil");
     EXPECT_TRUE(Logged("file not found "));
 
     WriteSample("old.dat");
     ASSERT_TRUE(fs::exists(userFolder + "old.dat"));
     WriteBytes(userFolder + "old.dat.tmp", "left by a save that was killed");
-    Run("DeleteProfileFile('old.dat')");
+    Require("DeleteProfileFile('old.dat')");
     EXPECT_FALSE(fs::exists(userFolder + "old.dat"));
     EXPECT_FALSE(fs::exists(userFolder + "old.dat.tmp"));
     WriteBytes(userFolder + "only.dat.tmp", "x");
-    Run("DeleteProfileFile('only.dat')");
+    Require("DeleteProfileFile('only.dat')");
     EXPECT_FALSE(fs::exists(userFolder + "only.dat.tmp"));
 
     // A file that cannot be created takes the script's writes without a fault.
-    Run("local s = CreateProfileSerializer('no-such-folder/save.dat'); s:WriteNumber(1); s:Release()");
+    Require("local s = CreateProfileSerializer('no-such-folder/save.dat'); s:WriteNumber(1); s:Release()");
     EXPECT_TRUE(Logged("Cannot create the profile file " + userFolder + "no-such-folder/save.dat"));
     EXPECT_FALSE(fs::exists(userFolder + "no-such-folder"));
 
     // Without a per-user folder nothing lands in the working folder.
     EngineContext::shell = nullptr;
-    Run("r = CreateProfileDeserializer('save.dat')\n"
-        "local s = CreateProfileSerializer('orphan.dat'); s:WriteNumber(1); s:Release()");
-    EXPECT_EQ(Eval("r"), "nil");
+    Require("r = CreateProfileDeserializer('save.dat')\n"
+            "local s = CreateProfileSerializer('orphan.dat'); s:WriteNumber(1); s:Release()");
+    EXPECT_EQ(Text("r"), "nil");
     EXPECT_TRUE(Logged("No per-user folder for the profile file orphan.dat"));
     EXPECT_FALSE(fs::exists("orphan.dat"));
 
     // FileExists looks in the game's folder, not the per-user one.
     fs::create_directories(gameFolder + "data");
     WriteBytes(gameFolder + "data/here.txt", "x");
-    EXPECT_EQ(Eval("FileExists('data/here.txt')"), "true");
-    EXPECT_EQ(Eval("FileExists('data/gone.txt')"), "false");
-    EXPECT_EQ(Eval("FileExists('data')"), "false");
+    EXPECT_EQ(Text("FileExists('data/here.txt')"), "true");
+    EXPECT_EQ(Text("FileExists('data/gone.txt')"), "false");
+    EXPECT_EQ(Text("FileExists('data')"), "false");
 }
 
 TEST_F(ProfileLuaApiTest, StringVectorAndStringHelpers)
 {
-    Run("v = ExplodeString('one,two', ',')\n"
-        "w = vector_string(); w:push_back('a'); w:push_back('b'); w:push_back('c'); w:erase(1)\n"
-        "joined = w:get(0) .. w:get(1); copy = w:get(0)\n"
-        "outside = w:get(2); w:erase(2); w:erase(-1); w:erase(0/0)");
-    EXPECT_EQ(Eval("v:size()"), "2");
-    EXPECT_EQ(Eval("v:get(0) .. '|' .. v:get(1)"), "one|two");
-    EXPECT_EQ(Eval("joined"), "ac");
-    EXPECT_EQ(Eval("w:size()"), "2");
-    EXPECT_EQ(Eval("outside"), "");
+    Require("v = ExplodeString('one,two', ',')\n"
+            "w = vector_string(); w:push_back('a'); w:push_back('b'); w:push_back('c'); w:erase(1)\n"
+            "joined = w:get(0) .. w:get(1); copy = w:get(0)\n"
+            "outside = w:get(2); w:erase(2); w:erase(-1); w:erase(0/0)");
+    EXPECT_EQ(Text("v:size()"), "2");
+    EXPECT_EQ(Text("v:get(0) .. '|' .. v:get(1)"), "one|two");
+    EXPECT_EQ(Text("joined"), "ac");
+    EXPECT_EQ(Text("w:size()"), "2");
+    EXPECT_EQ(Text("outside"), "");
     EXPECT_TRUE(Logged("vector_string:get: index 2 is not below the size 2"));
     EXPECT_TRUE(Logged("vector_string:erase: index -1 is not below the size 2"));
-    EXPECT_EQ(Eval("vector_string():size()"), "0");
+    EXPECT_EQ(Text("vector_string():size()"), "0");
 
-    EXPECT_EQ(Eval("CaseInsensitiveCompare('Morvex Save', 'mORVEX sAVE')"), "true");
-    EXPECT_EQ(Eval("CaseInsensitiveCompare('abc', 'abcd')"), "false");
-    EXPECT_EQ(Eval("CaseInsensitiveCompare('abc', 'abd')"), "false");
+    EXPECT_EQ(Text("CaseInsensitiveCompare('Morvex Save', 'mORVEX sAVE')"), "true");
+    EXPECT_EQ(Text("CaseInsensitiveCompare('abc', 'abcd')"), "false");
+    EXPECT_EQ(Text("CaseInsensitiveCompare('abc', 'abd')"), "false");
 }
 
 TEST_F(ProfileLuaApiTest, OnlyElementsAreElements)
@@ -353,19 +328,19 @@ TEST_F(ProfileLuaApiTest, OnlyElementsAreElements)
     // The element's own address as a light userdata must not pass for it.
     lua_pushlightuserdata(L, element.get());
     lua_setglobal(L, "light");
-    Run("stream = CreateProfileSerializer('s.dat')");
+    Require("stream = CreateProfileSerializer('s.dat')");
 
-    EXPECT_EQ(Eval("IsThisElement(element)"), "true");
-    EXPECT_EQ(Eval("IsThisElement(derived)"), "true");
+    EXPECT_EQ(Text("IsThisElement(element)"), "true");
+    EXPECT_EQ(Text("IsThisElement(derived)"), "true");
     for (const char* value : {"1", "'text'", "nil", "{}", "light", "stream", "vector_string()", "print"})
-        EXPECT_EQ(Eval(std::string("IsThisElement(") + value + ")"), "false") << value;
-    Run("stream:Release(); stream = nil");
+        EXPECT_EQ(Text(std::string("IsThisElement(") + value + ")"), "false") << value;
+    Require("stream:Release(); stream = nil");
 }
 
 TEST_F(ProfileLuaApiTest, LinkFilesOpenTheirFirstLineAsAWebAddress)
 {
     WriteBytes(gameFolder + "survey_link.txt", "https://example.org/survey\r\nhttps://example.org/other\r\n");
-    Run("OpenSurveyURL()");
+    Require("OpenSurveyURL()");
     ASSERT_EQ(shell.opened, std::vector<std::string>{"https://example.org/survey"});
 
     struct Case
@@ -390,7 +365,7 @@ TEST_F(ProfileLuaApiTest, LinkFilesOpenTheirFirstLineAsAWebAddress)
         if (c.content)
             WriteBytes(gameFolder + "demo_link.txt", c.content);
         const size_t before = log.Lines().size();
-        Run("OpenDemoURL()");
+        Require("OpenDemoURL()");
         const std::vector<std::string> expected =
             c.reachesShell ? std::vector<std::string>{c.reachesShell} : std::vector<std::string>{};
         EXPECT_EQ(shell.opened, expected) << (c.content ? c.content : "(none)");

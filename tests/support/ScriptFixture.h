@@ -41,6 +41,18 @@ public:
         return host->DoString(text);
     }
 
+    // Runs text that must work, as Run does: a failure fails the test, and so
+    // does an error line the text adds to `errorLog` when there is one.
+    void Require(const std::string& text)
+    {
+        const size_t before = errorLog ? errorLog->ErrorLines().size() : 0;
+        EXPECT_TRUE(Run(text)) << text;
+        if (errorLog)
+        {
+            EXPECT_EQ(errorLog->ErrorLines().size(), before) << text << "\n" << errorLog->Text();
+        }
+    }
+
     // The value of the expression as tostring gives it ("nil" for nil), or
     // "(error) " and the message when it fails.
     std::string Text(const std::string& expression)
@@ -79,6 +91,8 @@ public:
 
     wf::ScriptHost* host = nullptr;
     lua_State* L = nullptr;
+    // The log whose error lines Require counts; none: only the answer counts.
+    const TestLog* errorLog = nullptr;
 
 private:
     // Pushes the value of the expression, or the error message; whether it worked.
