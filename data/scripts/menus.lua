@@ -2,7 +2,7 @@
 
 -- The message box the engine asks for in DisplayMessage: it fills the title
 -- label "lblTitle" and the text field "lblText" itself. A dark veil over the
--- whole screen keeps clicks from the room below; OK closes the box.
+-- whole screen keeps clicks from the room below; OK (or Escape) closes the box.
 class 'MessageBox' (MenuScreen)
 
 function MessageBox:__init()
@@ -29,13 +29,33 @@ function MessageBox:__init()
     local ok = MenuButton("btnMessageOk", Text("OK"), Layout.messageOk, self, "OnOk")
     ok:SetZ(4)
     self:Add(ok)
+    OnEscape(self, self, "OnEscape")
 end
 
 function MessageBox:onEnter()
     return true
 end
 
+-- Escape closes the box as OK does, in the box's next update: closed at once,
+-- the box would uncover the screen beneath while the same key goes round, and
+-- that screen's own Escape (a room's menu) would act on it as well.
+function MessageBox:OnEscape()
+    self.escaped = true
+end
+
+function MessageBox:onUpdate(dt)
+    MenuScreen.onUpdate(self, dt)
+    if self.escaped then
+        self.escaped = false
+        self:OnOk()
+    end
+end
+
 function MessageBox:OnOk(button)
+    if self.closing then
+        return
+    end
+    self.closing = true
     Log("message closed")
     -- The message of a start that failed: there is no game to go back to.
     if Game.startError then

@@ -414,8 +414,9 @@ damaged_profile_other_title() {
     wait_log "sample: the saved profile is damaged; kept aside as sample.profile.bad"
     wait_log "sample: message box shown"
     sleep 0.8
-    click messageOk
-    wait_log "sample: message closed"
+    # Escape closes a message as its OK does.
+    xdotool key Escape
+    wait_log "sample: message closed" 10
     sleep 0.5
     click quit
     wait_log "sample: profile saved (exit): name Player, room none"
@@ -442,9 +443,12 @@ failing_saves() {
     cmp -s "$userdir/sample.profile" "$session/good.profile" || fail "a failed save changed the profile"
     # With the way clear again the next save goes through.
     rmdir "$userdir/sample.profile.tmp"
-    click messageOk
-    wait_log "sample: message closed"
+    # Escape closes the message as OK does, and only the message: the room
+    # it uncovers stays.
+    xdotool key Escape
+    wait_log "sample: message closed" 10
     sleep 0.5
+    if grep -q "sample: back to the title" "$log"; then fail "Escape on the message left the room too"; fi
     click menu
     wait_log "sample: profile saved (menu): name Player, room hall"
     click quit
