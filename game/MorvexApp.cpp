@@ -134,6 +134,47 @@ void CallScriptGlobal(wf::ScriptHost* host, const char* name, MorvexApp* applica
 namespace
 {
 
+// Calls the script's StartApplication as CallScriptGlobal does; false, with
+// the script's error in `raised`, only when a function of that name is there
+// and raised. (A script with none logs the failed call and goes on.)
+bool StartScript(wf::ScriptHost* host, MorvexApp* application, ph::string& raised)
+{
+    lua_State* L = host->GetState();
+    if (!L)
+        return true;
+    lua_getglobal(L, "StartApplication");
+    const bool defined = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    if (!defined)
+    {
+        CallScriptGlobal(host, "StartApplication", application);
+        return true;
+    }
+    bool failed = false;
+    try
+    {
+        host->CallGlobalThen(
+            "StartApplication",
+            [&](lua_State* state, int status)
+            {
+                failed = status != 0;
+                // As far as the log keeps it.
+                if (failed)
+                    raised = wf::ScriptHost::ErrorText(state, -1).substr(0, 65536);
+            },
+            application);
+    }
+    catch (const std::exception& e)
+    {
+        LOG(0) << "script call function StartApplication cast failed error";
+        LOG(1) << e.what();
+        return true;
+    }
+    if (failed)
+        wf::ScriptHost::LogError("script call function StartApplication runtime error");
+    return !failed;
+}
+
 class AppCursorHost : public MorvexCursorHost
 {
 public:
@@ -253,7 +294,14 @@ bool MorvexApp::Init()
         return false;
     }
     LOG(2) << "Starting morvex app.";
-    CallScriptGlobal(host, "StartApplication", this);
+    ph::string raised;
+    if (!StartScript(host, this, raised) && !m_mainScreenStack->Top())
+    {
+        // A start function that failed before it showed anything would
+        // leave a black window for ever, as a missing script would.
+        SetStartFailure("StartApplication failed: " + raised);
+        return false;
+    }
     m_gameFlags |= FlagStarted;
     LOG(2) << "Morvex app started.";
     return true;

@@ -138,6 +138,16 @@ protected:
         app = nullptr;
     }
 
+    // After ShutDown, for the next case of a table: the engine let go, and a
+    // new script state (the application closed its own).
+    void NextCase()
+    {
+        while (EngineContext::engineRefCount > 0 && EngineContext::engineInstance)
+            EngineContext::engineInstance->Release();
+        wf::ScriptHost::ResetInstance();
+        RegisterScriptInterface(wf::ScriptHost::Instance()->GetState());
+    }
+
     testing_support::TestLog log;
     engine_test::HeadlessWin32 headless;
     d3d8::RecordingAdapter adapter;
@@ -249,15 +259,11 @@ TEST_F(MorvexAppTest, AWindowSizeThatIsNotAPositiveNumberIsMadeFromTheOther)
         EXPECT_EQ(r.left, fullScreen ? 0 : (1920 - c.width) / 2);
         EXPECT_EQ(r.top, fullScreen ? 0 : (1080 - c.height) / 2);
         ShutDown();
-        while (EngineContext::engineRefCount > 0 && EngineContext::engineInstance)
-            EngineContext::engineInstance->Release();
         // A window that goes full screen says so in the per-user settings:
         // each case starts from the installed file. The log there stays: the
         // first case's held warning opened it.
         fs::remove(folder + "xdg/Ostrevan/Kelvarion/app.ini");
-        // The application closed the script state: the next one starts with a new one.
-        wf::ScriptHost::ResetInstance();
-        RegisterScriptInterface(wf::ScriptHost::Instance()->GetState());
+        NextCase();
     }
 }
 
@@ -335,6 +341,46 @@ TEST_F(MorvexAppTest, AFailingStartUpScriptIsAFailedStartThatSaysWhereAndWhy)
     EXPECT_LT(LogIndex("test: started"), 0);
     EXPECT_LT(LogIndex("test: will exit"), 0);
     EXPECT_LT(LogIndex("script call function FullScreenChanged"), 0);
+}
+
+// A start function that raises before anything is shown would leave a black
+// window for ever: the start fails with its error. One that showed a screen
+// first, and a script without a start function, run on as they always did.
+TEST_F(MorvexAppTest, AStartFunctionThatFailsBeforeShowingAnythingIsAFailedStart)
+{
+    struct Case
+    {
+        const char* script;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"function StartApplication(app) error('boom') end\n", false},
+        {"class 'Level' (Screen)\n"
+         "function Level:__init(name) Screen.__init(self, name) end\n"
+         "function StartApplication(app)\n"
+         "  local level = Level('first'); level:Release(); app:GetMainScreenStack():Push(level)\n"
+         "  error('boom')\n"
+         "end\n",
+         true},
+        {"MLog(2, 'test: no start function')\n", true},
+    };
+    Write("app.ini", "[SYSTEM]\nScreen_width=1280\nScreen_height=720\nWindowed=1\n");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        Write("data/scripts/main.lua", c.script);
+        Construct();
+        EXPECT_EQ(Start(), c.starts);
+        const std::string failure =
+            c.starts ? std::string() : "StartApplication failed: " + folder + "data/scripts/main.lua:1: boom";
+        EXPECT_EQ(app->GetStartFailure(), failure);
+        ShutDown();
+        if (!c.starts)
+        {
+            EXPECT_GE(LogIndex("ERROR: script call function StartApplication runtime error"), 0);
+        }
+        NextCase();
+    }
 }
 
 TEST_F(MorvexAppTest, OnlyASecondLineWithTheAddressKeyOpensAnAddress)
