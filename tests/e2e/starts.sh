@@ -145,4 +145,30 @@ start "$dir/morvex"
 grep -q "Morvex app started." "$(userLog)" || fail "the game did not start"
 [ -e Log.log ] && fail "a log in the working folder"
 grep -q "Some files are corrupt" "$dir/stderr.txt" && fail "the installation was taken for corrupt"
+fresh "a failed start's box, ended by a signal while it waits"
+# The box waits for a click; a supervisor's SIGTERM must still end the game.
+sed -i 's/^Screen_width=.*/Screen_width=100000/' app.ini
+sed -i 's/^URL=.*/URL=/' play.url
+log=$(userLog)
+log_from_top
+env -u MORVEX_HEADLESS timeout 60 bash "$here/../support/xvfb.sh" "$dir/morvex" -noLogo >"$dir/stdout.txt" 2>"$dir/stderr.txt" &
+pid=$!
+wait_log "system initialization failed. Can't create a window"
+game=
+for _ in $(seq 1 50); do
+    grep -q "^The game could not start: " "$dir/stderr.txt" && game=$(pgrep -o -f "^$dir/morvex") && break
+    sleep 0.1
+done
+[ -n "$game" ] || fail "the box did not wait for its click"
+sleep 1
+kill -0 "$game" 2>/dev/null || fail "the box did not wait for its click"
+kill -TERM "$game"
+for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "SIGTERM did not end the game while its box waited"
+wait "$pid" 2>/dev/null
+pid=
+
 echo ok
