@@ -154,20 +154,23 @@ log_from_top
 env -u MORVEX_HEADLESS timeout 60 bash "$here/../support/xvfb.sh" "$dir/morvex" -noLogo >"$dir/stdout.txt" 2>"$dir/stderr.txt" &
 pid=$!
 wait_log "system initialization failed. Can't create a window"
-game=
 for _ in $(seq 1 50); do
-    grep -q "^The game could not start: " "$dir/stderr.txt" && game=$(pgrep -o -f "^$dir/morvex") && break
+    grep -q "^The game could not start: " "$dir/stderr.txt" && break
     sleep 0.1
 done
-[ -n "$game" ] || fail "the box did not wait for its click"
 sleep 1
-kill -0 "$game" 2>/dev/null || fail "the box did not wait for its click"
-kill -TERM "$game"
+pgrep -f "^$dir/morvex" >/dev/null || fail "the box did not wait for its click"
+# As a supervisor stops a process group: every process of the game (the box
+# may be shown by a process of its own).
+pkill -TERM -f "^$dir/morvex"
 for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
+    pgrep -f "^$dir/morvex" >/dev/null || break
     sleep 0.1
 done
-kill -0 "$pid" 2>/dev/null && fail "SIGTERM did not end the game while its box waited"
+if pgrep -f "^$dir/morvex" >/dev/null; then
+    pkill -KILL -f "^$dir/morvex"
+    fail "SIGTERM did not end the game while its box waited"
+fi
 wait "$pid" 2>/dev/null
 pid=
 
