@@ -115,28 +115,41 @@ const char* const kCorruptInstallationCaption = "Error";
 const char* const kCorruptInstallationText =
     "Some files are corrupt. The game may not run. Please reinstall the game";
 
-void CallScriptGlobal(wf::ScriptHost* host, const char* name, MorvexApp* application)
+bool CallScriptGlobal(wf::ScriptHost* host, const char* name, MorvexApp* application, ph::string* raised)
 {
     if (!host)
-        return;
+        return true;
+    bool failed = false;
     try
     {
-        host->CallGlobal(name, application);
+        host->CallGlobalThen(
+            name,
+            [&](lua_State* state, int status)
+            {
+                failed = status != 0;
+                if (failed && raised)
+                    *raised = wf::ScriptHost::ErrorText(state, -1).substr(0, 65536);
+            },
+            application);
     }
     catch (const std::exception& e)
     {
         // The application could not be handed to the script at all.
         LOG(0) << "script call function " << name << " cast failed error";
         LOG(1) << e.what();
+        return true;
     }
+    if (failed)
+        wf::ScriptHost::LogError(ph::string("script call function ") + name + " runtime error");
+    return !failed;
 }
 
 namespace
 {
 
-// Calls the script's StartApplication as CallScriptGlobal does; false, with
-// the script's error in `raised`, only when a function of that name is there
-// and raised. (A script with none logs the failed call and goes on.)
+// Calls the script's StartApplication; false, with the script's error in
+// `raised`, only when a function of that name is there and raised. (A script
+// with none logs the failed call and goes on.)
 bool StartScript(wf::ScriptHost* host, MorvexApp* application, ph::string& raised)
 {
     lua_State* L = host->GetState();
@@ -145,34 +158,8 @@ bool StartScript(wf::ScriptHost* host, MorvexApp* application, ph::string& raise
     lua_getglobal(L, "StartApplication");
     const bool defined = lua_isfunction(L, -1);
     lua_pop(L, 1);
-    if (!defined)
-    {
-        CallScriptGlobal(host, "StartApplication", application);
-        return true;
-    }
-    bool failed = false;
-    try
-    {
-        host->CallGlobalThen(
-            "StartApplication",
-            [&](lua_State* state, int status)
-            {
-                failed = status != 0;
-                // As far as the log keeps it.
-                if (failed)
-                    raised = wf::ScriptHost::ErrorText(state, -1).substr(0, 65536);
-            },
-            application);
-    }
-    catch (const std::exception& e)
-    {
-        LOG(0) << "script call function StartApplication cast failed error";
-        LOG(1) << e.what();
-        return true;
-    }
-    if (failed)
-        wf::ScriptHost::LogError("script call function StartApplication runtime error");
-    return !failed;
+    const bool ran = CallScriptGlobal(host, "StartApplication", application, &raised);
+    return ran || !defined;
 }
 
 class AppCursorHost : public MorvexCursorHost

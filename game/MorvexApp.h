@@ -91,5 +91,8 @@ extern const char* const kCorruptInstallationCaption;
 extern const char* const kCorruptInstallationText;
 
 // Calls the script global `name` with the application as its one argument (a
-// "MorvexApp" for the script). Failures are logged and go no further.
-void CallScriptGlobal(wf::ScriptHost* host, const char* name, MorvexApp* application);
+// "MorvexApp" for the script). Failures are logged and go no further; false
+// only when the call ran and raised, with what it raised (as far as the log
+// keeps it) in `raised` when given.
+bool CallScriptGlobal(wf::ScriptHost* host, const char* name, MorvexApp* application,
+                      ph::string* raised = nullptr);
